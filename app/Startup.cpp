@@ -1,0 +1,118 @@
+#include "app/Startup.h"
+
+#include "app/StyleSheet.h"
+#include "app/WDialog.h"
+#include "app/Win.h"
+#include "store/AppGlobals.h"
+#include "store/BrandConfig.h"
+#include "store/Database.h"
+#include "store/Settings.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QListWidget>
+#include <QLocale>
+#include <QPalette>
+#include <QThread>
+#include <QTranslator>
+#include <memory>
+
+int Startup::RegisterFonts() {
+    int registered = 0;
+    for (const char* path : {":/font/fn.ttf", ":/font/fb.ttf", ":/font/ft.ttf"})
+        registered += QFontDatabase::addApplicationFont(QString::fromLatin1(path)) >= 0;
+    return registered;
+}
+
+void Startup::InstallPalette() {
+    QPalette palette = QApplication::palette();
+    // Disabled text without an embossed highlight under it.
+    palette.setBrush(QPalette::Disabled, QPalette::Light, QBrush(QColor(0, 0, 0, 0), Qt::SolidPattern));
+    QApplication::setPalette(palette);
+}
+
+QString Startup::ChooseLanguage(const QString& list, const QString& defaultLanguage) {
+    const QStringList entries = list.split(QLatin1Char('&'), Qt::KeepEmptyParts);
+    if (entries.size() == 1)
+        return entries.first();
+
+    // No translation is installed yet, so the texts here are fixed.
+    auto* dialog = new WDialog;
+    dialog->SetTitle(QCoreApplication::applicationName() + QStringLiteral(" Language"));
+    auto* rows = new QListWidget;
+    rows->addItems(entries);
+    dialog->SetBody(rows);
+    dialog->AddButton(QStringLiteral("Select"));
+
+    QString preselect = defaultLanguage;
+    if (preselect.isEmpty())
+        preselect = QLocale::languageToString(QLocale::system().language());
+    for (int i = 0; i < rows->count(); ++i)
+        if (rows->item(i)->text() == preselect)
+            rows->setCurrentRow(i);
+    if (!rows->currentItem())
+        rows->setCurrentRow(1);
+
+    dialog->exec();
+    const QString language = rows->currentItem() ? rows->currentItem()->text() : entries.value(1);
+    delete dialog;
+    return language;
+}
+
+bool Startup::LoadTranslation(QTranslator& translator, const QString& language) {
+    // The resources carry no suffix; the translator's search finds them.
+    return translator.load(QStringLiteral(":/qm/") + language + QStringLiteral(".qm"));
+}
+
+bool Startup::LeftToRight() { return QCoreApplication::translate("QObject", "direction") == QLatin1String("ltr"); }
+
+int Startup::DatabaseFailure() {
+    // No translation is installed yet: the keys are shown as they are.
+    auto* dialog = new WDialog;
+    dialog->AddButton(QStringLiteral("Close APP"));
+    dialog->SetText(QStringLiteral("DbErr."), false);
+    const int result = dialog->exec();
+    delete dialog;
+    return result;
+}
+
+int Startup::Run(int argc, char** argv) {
+    QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
+
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+
+    QApplication app(argc, argv);
+    RegisterFonts();
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QCoreApplication::setApplicationName(QStringLiteral("Tarsilo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("5.3.3.33"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/icon")));
+    InstallPalette();
+    app.setStyleSheet(StyleSheet::Build());
+
+    if (!Database::Open())
+        return DatabaseFailure();
+
+    // Lives until the process ends.
+    auto* settings = new Settings;
+    Settings::setInstance(settings);
+    if (settings->plang.isEmpty())
+        settings->SetLanguage(ChooseLanguage(QString::fromUtf8(BrandConfig::languageList),
+                                             QString::fromUtf8(BrandConfig::defaultLanguage)));
+    siteBase = MakeSiteBase(QString::fromUtf8(BrandConfig::siteHost), settings->plang);
+
+    auto translator = std::make_unique<QTranslator>();
+    LoadTranslation(*translator, settings->plang);
+    QCoreApplication::installTranslator(translator.get());
+    settings->ltr = LeftToRight();
+
+    auto* win = new Win; // shows itself
+    const int code = app.exec();
+    delete win;
+    QCoreApplication::removeTranslator(translator.get());
+    translator.reset();
+    return code;
+}

@@ -1,0 +1,97 @@
+#include "app/WDialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+WDialog::WDialog(QWidget* parent) : QDialog(parent) {
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setMinimumSize(330, 100);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+
+    m_head = new QLabel(this);
+    m_head->setObjectName(QStringLiteral("head"));
+    m_head->hide();
+    m_body = new QWidget(this);
+    m_btns = new QFrame(this);
+    m_btns->setObjectName(QStringLiteral("btns"));
+    m_btnLayout = new QHBoxLayout(m_btns);
+    m_btnLayout->setContentsMargins(0, 0, 0, 0);
+    m_btnLayout->setSpacing(1);
+
+    m_layout->addWidget(m_head);
+    m_layout->addWidget(m_body);
+    m_layout->addWidget(m_btns);
+
+    if (parent) {
+        const QWidget* top = parent->window();
+        const QPoint centre = top->mapToGlobal(top->rect().center());
+        move(centre - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void WDialog::SetTitle(const QString& text) {
+    m_head->setText(text);
+    m_head->show();
+}
+
+void WDialog::SetBody(QWidget* widget) {
+    QLayoutItem* old = m_layout->replaceWidget(m_body, widget);
+    delete old;
+    m_body->deleteLater();
+    m_body->hide();
+    m_body = widget;
+    m_body->show();
+}
+
+QPushButton* WDialog::AddButton(const QString& caption, std::function<void()> action) {
+    auto* button = new QPushButton(caption, m_btns);
+    m_btnLayout->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [this, action] {
+        deleteLater();
+        close();
+        if (action)
+            action();
+    });
+    return button;
+}
+
+QLabel* WDialog::SetText(const QString& html, bool open) {
+    auto* label = new QLabel(QStringLiteral("<div>") + html + QStringLiteral("</div>"), this);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::MinimumExpanding);
+    label->setStyleSheet(QStringLiteral("font-size: 14px; margin: 0; padding: 20px; line-height: 2.5"));
+    label->setWordWrap(true);
+    label->setMinimumHeight(80);
+    SetBody(label);
+    if (open)
+        QDialog::open();
+    m_layout->activate();
+    setFixedHeight(label->height() + 40);
+    return label;
+}
+
+void WDialog::mousePressEvent(QMouseEvent* e) {
+    m_drag = e->button() == Qt::LeftButton;
+    m_dragPos = e->globalPos();
+    QDialog::mousePressEvent(e);
+}
+
+void WDialog::mouseMoveEvent(QMouseEvent* e) {
+    if (m_drag) {
+        move(pos() + e->globalPos() - m_dragPos);
+        m_dragPos = e->globalPos();
+    }
+    QDialog::mouseMoveEvent(e);
+}
+
+void WDialog::mouseReleaseEvent(QMouseEvent* e) {
+    m_drag = false;
+    QDialog::mouseReleaseEvent(e);
+}
