@@ -1,0 +1,348 @@
+// The four embedded translations: every key of resources/translations/keys.tsv
+// is present in each of them under its context, the layout direction key says
+// what the pages must do, placeholders and markup survive translation, and the
+// translator finds the resources under the name start-up gives it.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTranslator>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+struct Key {
+    QString context;
+    QString source;
+};
+
+const QString kTranslations = QStringLiteral(TARSILO_SOURCE_DIR "/resources/translations/");
+
+// Keys that have no English sentence: the English interface shows the key.
+const QSet<QString> kNoEnglish = {QStringLiteral("SSettings|Language Change Restart."),
+                                  QStringLiteral("SSettings|Later"), QStringLiteral("SSettings|Restart")};
+
+QString id(const Key &k) { return k.context + QLatin1Char('|') + k.source; }
+
+// "context<TAB>key" per line. Keys are taken as they stand: a trailing space
+// is part of the key.
+QVector<Key> readKeys()
+{
+    QVector<Key> keys;
+    QFile f(kTranslations + QStringLiteral("keys.tsv"));
+    if (!f.open(QIODevice::ReadOnly))
+        return keys;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (line.isEmpty())
+            continue;
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty())
+            return {};  // a malformed line makes the whole list unusable
+        keys.push_back({parts[0], parts[1]});
+    }
+    return keys;
+}
+
+QString translate(const QTranslator &t, const Key &k)
+{
+    return t.translate(k.context.toUtf8().constData(), k.source.toUtf8().constData());
+}
+
+QStringList placeholders(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("%\\d+"));
+    QStringList found;
+    auto it = re.globalMatch(s);
+    while (it.hasNext())
+        found << it.next().captured();
+    found.sort();
+    return found;
+}
+
+QStringList tags(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("<\\s*(/?[A-Za-z][A-Za-z0-9]*)"));
+    QStringList found;
+    auto it = re.globalMatch(s);
+    while (it.hasNext())
+        found << it.next().captured(1).toLower();
+    return found;
+}
+
+bool hasArabicScript(const QString &s)
+{
+    for (const QChar c : s) {
+        const ushort u = c.unicode();
+        if ((u >= 0x0600 && u <= 0x06FF) || (u >= 0xFB50 && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF))
+            return true;
+    }
+    return false;
+}
+
+QString qmName(const QString &language) { return QStringLiteral(":/qm/") + language + QStringLiteral(".qm"); }
+
+}  // namespace
+
+class TestTranslations : public QObject {
+    Q_OBJECT
+
+private:
+    QVector<Key> m_keys;
+
+    void addLanguageRows(const QStringList &languages)
+    {
+        QTest::addColumn<QString>("language");
+        for (const QString &l : languages)
+            QTest::newRow(qPrintable(l)) << l;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_keys = readKeys();
+        QVERIFY2(!m_keys.isEmpty(), "keys.tsv is missing, empty or malformed");
+        QSet<QString> seen;
+        for (const Key &k : m_keys) {
+            QVERIFY2(!seen.contains(id(k)), qPrintable(QStringLiteral("listed twice: ") + id(k)));
+            seen.insert(id(k));
+        }
+    }
+
+    // Start-up asks for ":/qm/<Language>.qm"; the resource has no suffix, so
+    // only the translator's fallback to the name without suffix finds it.
+    void loadsNameWithSuffix_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("English") << "English"
+                                 << "en";
+        QTest::newRow("Farsi") << "Farsi"
+                               << "fa";
+        QTest::newRow("Kurdi") << "Kurdi"
+                               << "ckb";
+        QTest::newRow("Arabic") << "Arabic"
+                                << "ar";
+    }
+    void loadsNameWithSuffix()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, code);
+        QVERIFY(QFile::exists(QStringLiteral(":/qm/") + language));
+        QVERIFY(!QFile::exists(qmName(language)));
+        QTranslator t;
+        QVERIFY(t.load(qmName(language)));
+        QCOMPARE(t.language(), code);
+    }
+
+    void unknownLanguageDoesNotLoad()
+    {
+        QTranslator t;
+        QVERIFY(!t.load(qmName(QStringLiteral("Klingon"))));
+    }
+
+    // The pages lay themselves out from this key (ltr exactly when it says "ltr").
+    void direction_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("English") << "English"
+                                 << "ltr";
+        QTest::newRow("Farsi") << "Farsi"
+                               << "rtl";
+        QTest::newRow("Kurdi") << "Kurdi"
+                               << "rtl";
+        QTest::newRow("Arabic") << "Arabic"
+                                << "rtl";
+    }
+    void direction()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        QTranslator t;
+        QVERIFY(t.load(qmName(language)));
+        QVERIFY(QCoreApplication::installTranslator(&t));
+        const QString got = QCoreApplication::translate("QObject", "direction");
+        QCoreApplication::removeTranslator(&t);
+        QCOMPARE(got, expected);
+    }
+
+    // Farsi, Kurdi and Arabic translate every key into their own script; a key
+    // left out, left empty or left in English is a fault.
+    void everyKeyTranslated_data() { addLanguageRows({"Farsi", "Kurdi", "Arabic"}); }
+    void everyKeyTranslated()
+    {
+        QFETCH(QString, language);
+        QTranslator t;
+        QVERIFY(t.load(qmName(language)));
+        QStringList faults;
+        for (const Key &k : m_keys) {
+            const QString tr = translate(t, k);
+            if (tr.isEmpty())
+                faults << id(k) + QStringLiteral(": missing");
+            else if (k.source == QLatin1String("direction"))
+                continue;  // "ltr" or "rtl", checked above
+            else if (tr == k.source || !hasArabicScript(tr))
+                faults << id(k) + QStringLiteral(": not translated: ") + tr;
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // English has a sentence for every key except the few that are meant to
+    // show as they are; for those, lookup must give the key back unchanged.
+    void englishTexts()
+    {
+        QTranslator t;
+        QVERIFY(t.load(qmName(QStringLiteral("English"))));
+        QStringList faults;
+        for (const Key &k : m_keys) {
+            const QString tr = translate(t, k);
+            if (kNoEnglish.contains(id(k)) ? !tr.isNull() : tr.trimmed().isEmpty())
+                faults << id(k) + QStringLiteral(": '") + tr + QLatin1Char('\'');
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+        QVERIFY(QCoreApplication::installTranslator(&t));
+        for (const QString &k : kNoEnglish) {
+            const QString context = k.section(QLatin1Char('|'), 0, 0);
+            const QString source = k.section(QLatin1Char('|'), 1);
+            QCOMPARE(QCoreApplication::translate(context.toUtf8().constData(), source.toUtf8().constData()),
+                     source);
+        }
+        QCoreApplication::removeTranslator(&t);
+    }
+
+    // Sentences the user sees in English, with their placeholders filled the
+    // way the error overlay, the downloads page and the settings page fill them.
+    void englishSentences_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("disk space") << "MError"
+                                    << "File Space %1 < %2." << QStringList{"D:", "120"}
+                                    << "Free up at least 120 MB of space on drive D:.";
+        QTest::newRow("unknown error") << "MError"
+                                       << "Unknown Error %1-%2." << QStringList{"404", "0"}
+                                       << "Unknown error 404-0 occured.";
+        QTest::newRow("player error") << "MError"
+                                      << "App Play %1." << QStringList{"602-5"}
+                                      << "Error 602-5 occured while playing the file.";
+        QTest::newRow("update") << "MError"
+                                << "App DL" << QStringList{} << "Download New Version";
+        QTest::newRow("download open") << "WDownload"
+                                       << "File Open %1." << QStringList{"5"}
+                                       << "Error 5 occurred while opening the file.";
+        QTest::newRow("exam active") << "Win"
+                                     << "Exam Active." << QStringList{} << "The exam is not over.";
+        QTest::newRow("dialog close") << "WDialog"
+                                      << "Close" << QStringList{} << "Close";
+        QTest::newRow("sidebar") << "WMain"
+                                 << "Toggle Sidebar" << QStringList{} << "Toggle Slidebar";
+        QTest::newRow("support page") << "WCourse"
+                                      << "Support Page" << QStringList{} << "Package Support Page";
+        QTest::newRow("device") << "SSettings"
+                                << "Device" << QStringList{} << "Output";
+    }
+    void englishSentences()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, key);
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        QTranslator t;
+        QVERIFY(t.load(qmName(QStringLiteral("English"))));
+        QString s = translate(t, {context, key});
+        for (const QString &a : args)
+            s = s.arg(a);
+        QCOMPARE(s, expected);
+    }
+
+    // A translation that drops, adds or renumbers a placeholder shows the wrong
+    // value or a bare "%1" to the user.
+    void placeholdersPreserved_data() { addLanguageRows({"English", "Farsi", "Kurdi", "Arabic"}); }
+    void placeholdersPreserved()
+    {
+        QFETCH(QString, language);
+        QTranslator t;
+        QVERIFY(t.load(qmName(language)));
+        QStringList faults;
+        int withPlaceholders = 0;
+        for (const Key &k : m_keys) {
+            const QString tr = translate(t, k);
+            if (tr.isNull())
+                continue;  // shown as the key itself
+            const QStringList want = placeholders(k.source);
+            withPlaceholders += !want.isEmpty();
+            if (placeholders(tr) != want)
+                faults << id(k) + QStringLiteral(": ") + tr;
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QVERIFY(withPlaceholders > 0);
+    }
+
+    // Rich-text sentences keep the same markup in every language.
+    void markupPreserved_data() { addLanguageRows({"Farsi", "Kurdi", "Arabic"}); }
+    void markupPreserved()
+    {
+        QFETCH(QString, language);
+        QTranslator english;
+        QTranslator t;
+        QVERIFY(english.load(qmName(QStringLiteral("English"))));
+        QVERIFY(t.load(qmName(language)));
+        QStringList faults;
+        int rich = 0;
+        for (const Key &k : m_keys) {
+            const QStringList want = tags(translate(english, k));
+            rich += !want.isEmpty();
+            if (tags(translate(t, k)) != want)
+                faults << id(k);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QVERIFY(rich > 0);
+    }
+
+    // The sources hold exactly the listed keys: a key added to one file only,
+    // or a disambiguation comment (which changes what lookup matches), shows up here.
+    void sourcesMatchKeyList_data() { addLanguageRows({"English", "Farsi", "Kurdi", "Arabic"}); }
+    void sourcesMatchKeyList()
+    {
+        QFETCH(QString, language);
+        QFile f(kTranslations + language + QStringLiteral(".ts"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&f);
+        QSet<QString> inFile;
+        QString context;
+        QStringList faults;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const auto name = xml.name();
+            if (name == QLatin1String("name")) {
+                context = xml.readElementText();
+            } else if (name == QLatin1String("source")) {
+                const QString key = context + QLatin1Char('|') + xml.readElementText();
+                if (inFile.contains(key))
+                    faults << QStringLiteral("twice: ") + key;
+                inFile.insert(key);
+            } else if (name == QLatin1String("comment")) {
+                faults << QStringLiteral("disambiguation in ") + context;
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QSet<QString> listed;
+        for (const Key &k : m_keys)
+            listed.insert(id(k));
+        for (const QString &k : inFile - listed)
+            faults << QStringLiteral("not in keys.tsv: ") + k;
+        for (const QString &k : listed - inFile)
+            faults << QStringLiteral("missing: ") + k;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTranslations)
+#include "tst_translations.moc"
