@@ -442,7 +442,7 @@
     </message>
     <message>
         <source>Device</source>
-        <translation>المخرج</translation>
+        <translation>جهاز الإخراج</translation>
     </message>
     <message>
         <source>Sample Type</source>

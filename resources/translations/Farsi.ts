@@ -132,7 +132,7 @@
     <name>WHead</name>
     <message>
         <source>Always on Top</source>
-        <translation>همیشه رو</translation>
+        <translation>همیشه در بالا</translation>
     </message>
     <message>
         <source>Minimize</source>

@@ -442,7 +442,7 @@
     </message>
     <message>
         <source>Device</source>
-        <translation>دەرچوو</translation>
+        <translation>دەرچە</translation>
     </message>
     <message>
         <source>Sample Type</source>
