@@ -9,7 +9,7 @@ pkgs=(
   libcpp-httplib-dev libssl-dev
   ffmpeg espeak-ng pulseaudio pulseaudio-utils xvfb libgl1-mesa-dri sox imagemagick
   fonts-noto-core fonts-roboto-unhinted fontforge python3-fontforge
-  sqlite3 dbus-x11 xauth openssl iproute2 util-linux
+  sqlite3 dbus-x11 x11-utils xauth openssl iproute2 util-linux
 )
 missing=()
 for p in "${pkgs[@]}"; do
