@@ -92,7 +92,7 @@ def add_badges(font):
         # The 24-unit grid lands on the whole em from the ascent down; shrink
         # it to sit on the baseline with the height of capital letters.
         bb = g.boundingBox()
-        scale = 0.78 * em / 1000.0
+        scale = 0.86 * em / 1000.0
         g.transform((scale, 0, 0, scale, 0, 0))
         bb = g.boundingBox()
         g.transform((1, 0, 0, 1, 70 * em / 1000.0 - bb[0], -60 * em / 1000.0 - bb[1]))
