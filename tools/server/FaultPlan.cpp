@@ -1,0 +1,136 @@
+#include "FaultPlan.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cmath>
+
+bool FaultPlan::ParseRule(const QJsonObject& o, Rule& rule, std::string& why) {
+    static const QStringList known = {"host", "request", "scheme", "path", "kind",
+                                      "status", "cut", "rate", "hang"};
+    for (const QString& key : o.keys())
+        if (!known.contains(key)) {
+            why = "unknown rule key \"" + key.toStdString() + "\"";
+            return false;
+        }
+    rule.host = o.value("host").toString("*").toStdString();
+    const QJsonValue req = o.value("request");
+    if (req.isDouble()) {
+        rule.requests.push_back(req.toInt());
+    } else if (req.isArray()) {
+        for (const QJsonValue& v : req.toArray()) rule.requests.push_back(v.toInt());
+    } else if (!req.isUndefined()) {
+        why = "\"request\" must be a number or an array of numbers";
+        return false;
+    }
+    rule.scheme = o.value("scheme").toString().toStdString();
+    rule.path = o.value("path").toString().toStdString();
+    rule.kind = o.value("kind").toInt(-1);
+    FaultAction& a = rule.action;
+    a.status = o.value("status").toInt(0);
+    a.cut = o.contains("cut") ? static_cast<int64_t>(o.value("cut").toDouble()) : -1;
+    a.rate = static_cast<int64_t>(o.value("rate").toDouble());
+    a.hangMs = static_cast<int>(std::lround(o.value("hang").toDouble() * 1000));
+    if (a.status && (a.status < 100 || a.status > 999)) {
+        why = "\"status\" must be 100 to 999";
+        return false;
+    }
+    if (!a.Any()) {
+        why = "a rule needs one of \"status\", \"cut\", \"rate\", \"hang\"";
+        return false;
+    }
+    a.name = QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+    return true;
+}
+
+bool FaultPlan::Load(const QByteArray& json, std::string& why) {
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(json.isEmpty() ? QByteArray("{}") : json, &err);
+    if (!doc.isObject()) {
+        why = "fault plan is not a JSON object: " + err.errorString().toStdString();
+        return false;
+    }
+    const QJsonObject o = doc.object();
+    static const QStringList known = {"rules", "sec", "version", "xwait"};
+    for (const QString& key : o.keys())
+        if (!known.contains(key)) {
+            why = "unknown fault plan key \"" + key.toStdString() + "\"";
+            return false;
+        }
+    std::vector<Rule> rules;
+    for (const QJsonValue& v : o.value("rules").toArray()) {
+        Rule rule;
+        if (!v.isObject()) {
+            why = "every rule must be an object";
+            return false;
+        }
+        if (!ParseRule(v.toObject(), rule, why)) return false;
+        rules.push_back(rule);
+    }
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_json = o;
+    m_rules = std::move(rules);
+    m_counts.clear();
+    return true;
+}
+
+void FaultPlan::Clear() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_json = QJsonObject();
+    m_rules.clear();
+    m_counts.clear();
+}
+
+int FaultPlan::Count(const std::string& label) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return ++m_counts[label];
+}
+
+FaultAction FaultPlan::Match(const RequestFacts& f) const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (const Rule& r : m_rules) {
+        const bool hostOk = r.host == "*" || r.host == f.label ||
+                            (r.host == "dl*" && f.label.compare(0, 2, "dl") == 0);
+        if (!hostOk) continue;
+        if (!r.requests.empty()) {
+            bool hit = false;
+            for (int n : r.requests) hit = hit || n == f.number;
+            if (!hit) continue;
+        }
+        if (!r.scheme.empty() && r.scheme != f.scheme) continue;
+        if (!r.path.empty() && f.path.compare(0, r.path.size(), r.path) != 0) continue;
+        if (r.kind >= 0 && r.kind != f.kind) continue;
+        return r.action;
+    }
+    return {};
+}
+
+std::optional<int64_t> FaultPlan::Sec() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const QJsonValue v = m_json.value("sec");
+    if (v.isDouble()) return static_cast<int64_t>(v.toDouble());
+    if (v.isString()) return v.toString().toLongLong(); // for stamps beyond 2^53
+    return std::nullopt;
+}
+
+std::optional<std::string> FaultPlan::Version() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const QJsonValue v = m_json.value("version");
+    if (v.isString()) return v.toString().toStdString();
+    return std::nullopt;
+}
+
+std::optional<int64_t> FaultPlan::XWait(const std::string& examHex) const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const QJsonValue v = m_json.value("xwait");
+    if (v.isDouble()) return static_cast<int64_t>(v.toDouble());
+    if (v.isObject()) {
+        const QJsonValue w = v.toObject().value(QString::fromStdString(examHex));
+        if (w.isDouble()) return static_cast<int64_t>(w.toDouble());
+    }
+    return std::nullopt;
+}
+
+QByteArray FaultPlan::Json() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return QJsonDocument(m_json).toJson(QJsonDocument::Compact);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Misbehaviour that a test asks for before it runs: per host and request number a status,
+// a cut connection, a slow rate or no answer at all; plus overrides of the course stamp,
+// the version answer and the exam waits. See README.md for the JSON form.
+//
+// Called from every connection thread; all members are guarded by m_lock.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What to do with one request. A default action answers normally.
+struct FaultAction {
+    int status = 0;    // answer this status with an empty body instead of the real answer
+    int64_t cut = -1;  // close the connection after this many body bytes
+    int64_t rate = 0;  // body bytes per second; 0 is unlimited
+    int hangMs = 0;    // hold the request this long before answering
+    std::string name;  // the rule as written, for the logs
+
+    bool Any() const { return status || cut >= 0 || rate > 0 || hangMs > 0; }
+};
+
+// What a rule is matched against.
+struct RequestFacts {
+    std::string label;  // "app" or "dl<N>"
+    int number = 0;     // this host's request number, from 1
+    std::string scheme; // "http" or "https"
+    std::string path;
+    int kind = -1; // envelope kind of an application-server POST
+};
+
+class FaultPlan {
+public:
+    // Replaces the whole plan and restarts the request numbers. An unreadable plan keeps
+    // the old one and says why.
+    bool Load(const QByteArray& json, std::string& why);
+    void Clear();
+
+    // Counts a request to the host `label` and returns its number, from 1.
+    int Count(const std::string& label);
+    FaultAction Match(const RequestFacts& facts) const;
+
+    std::optional<int64_t> Sec() const;
+    std::optional<std::string> Version() const;
+    std::optional<int64_t> XWait(const std::string& examHex) const;
+    QByteArray Json() const;
+
+private:
+    struct Rule {
+        std::string host = "*";    // "app", "dl<N>", "dl*" or "*"
+        std::vector<int> requests; // empty: every request
+        std::string scheme;        // empty: both
+        std::string path;          // prefix; empty: any
+        int kind = -1;             // -1: any
+        FaultAction action;
+    };
+    static bool ParseRule(const QJsonObject& o, Rule& rule, std::string& why);
+
+    mutable std::mutex m_lock;
+    QJsonObject m_json;                   // guarded by m_lock
+    std::vector<Rule> m_rules;            // guarded by m_lock
+    std::map<std::string, int> m_counts;  // guarded by m_lock
+};
