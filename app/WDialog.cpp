@@ -72,6 +72,10 @@ QLabel* WDialog::SetText(const QString& html, bool open) {
     SetBody(label);
     if (open)
         QDialog::open();
+    // Let the wrapped text take the height it needs at the dialog's width.
+    setMinimumHeight(100);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    adjustSize();
     m_layout->activate();
     setFixedHeight(label->height() + 40);
     return label;
