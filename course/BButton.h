@@ -1,0 +1,17 @@
+#pragma once
+#include <QPushButton>
+
+// A flat icon button: fixed size, no keyboard focus, a pointing-hand cursor
+// and the icon ":/img/<icon name>.svg". Used by the bars of the playback area,
+// the page headers and the rows.
+class BButton : public QPushButton {
+    Q_OBJECT
+public:
+    // toolTip comes translated in the caller's context. height 0 means a
+    // square button (height = width); padding 0 means no bottom padding.
+    BButton(const QString& iconName, const QString& toolTip, int iconSize, int width, int height = 0,
+            int padding = 0, QWidget* parent = nullptr);
+
+    // Replaces the icon with ":/img/<icon name>.svg", keeping the icon size.
+    void SetIcon(const QString& iconName);
+};
