@@ -304,7 +304,7 @@ void PublisherServer::Send(const Answer& a, const FaultAction& fault, httplib::R
     res.status = a.status;
     for (const auto& h : a.headers) res.set_header(h.first.c_str(), h.second);
     const bool shaped = fault.cut >= 0 || fault.rate > 0;
-    if (a.file.isEmpty() && !shaped) {
+    if ((a.file.isEmpty() || a.length == 0) && !shaped) {
         if (!a.body.empty() || a.status < 300) res.set_content(a.body, a.contentType.c_str());
         return;
     }
@@ -338,7 +338,13 @@ void PublisherServer::Send(const Answer& a, const FaultAction& fault, httplib::R
             if (m_stopping) return false;
             int64_t n = std::min<int64_t>(slice, static_cast<int64_t>(left));
             if (cut >= 0) n = std::min<int64_t>(n, cut - static_cast<int64_t>(offset));
-            if (n <= 0) return false; // the cut: closing the connection mid-body
+            if (n <= 0) {
+                // The cut. Closing at once can reach a client before it has even read the
+                // answer's head, and such a client may take it for a stale connection and
+                // silently send again; a pause first makes it a plain broken transfer.
+                Wait(300);
+                return false;
+            }
             std::string chunk;
             if (src->file.isOpen()) {
                 if (!src->file.seek(src->offset + static_cast<int64_t>(offset))) return false;
