@@ -199,7 +199,10 @@ int VeloReader::ReadHeader() {
 
     // Refuse counts the file cannot hold before allocating for them.
     const uint64_t total = uint64_t(na) + nv;
-    const int64_t fileSize = avio_size(pb);
+    // Asked of the callback directly: avio_size() would fall back to a seek
+    // to the end, which a byte source that treats every whence as "from the
+    // start" would answer wrongly.
+    const int64_t fileSize = pb->seek ? pb->seek(pb->opaque, 0, AVSEEK_SIZE) : -1;
     const int64_t here = avio_tell(pb);
     if (total > UINT32_MAX / kMinEntryBytes)
         return AVERROR_INVALIDDATA;
@@ -229,8 +232,14 @@ int VeloReader::ReadHeader() {
             size = avio_rb32(pb);
             break;
         }
-        if (avio_feof(pb))
-            return AVERROR_EXIT;
+        if (avio_feof(pb)) {
+            // The byte source's own failure wins; a complete file of known
+            // size that ends inside its index is malformed; otherwise the
+            // bytes simply stopped coming.
+            if (pb->error < 0 && pb->error != AVERROR_EOF)
+                return pb->error;
+            return fileSize > 0 ? AVERROR_INVALIDDATA : AVERROR_EXIT;
+        }
         const bool isVideo = (lead & 0x0f) != 0;
         const int kind = lead & 3;
         // A video entry of kind 0 would go out on the audio stream.

@@ -12,8 +12,9 @@
 //   other seek sets the read position and may return 0. Open probes the first
 //   four bytes ("mp4s", else AVERROR_INVALIDDATA) and reads the header and
 //   the whole frame index; it returns 0 or a negative FFmpeg error code
-//   (AVERROR_INVALIDDATA for malformed headers, AVERROR_EXIT when the bytes
-//   end inside the index, or the byte source's own error).
+//   (AVERROR_INVALIDDATA for malformed or truncated files, AVERROR_EXIT when
+//   the bytes end inside the index and the size is unknown, or the byte
+//   source's own error).
 //   Streams. Format() is an AVFormatContext that only holds the streams (no
 //   iformat; never pass it to av_read_frame or avformat_close_input):
 //   streams[0] is AAC audio (codec tag "mp4a"), streams[1], when present,
