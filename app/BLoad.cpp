@@ -1,0 +1,30 @@
+#include "app/BLoad.h"
+
+#include "app/WLoad.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+
+BLoad::BLoad(const QString& caption, QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 7);
+    row->setSpacing(6);
+    row->addStretch();
+    m_load = new WLoad(12, 2, 0, QColor(QStringLiteral("#FFF")), QColor(), this);
+    row->addWidget(m_load);
+    m_caption = new QLabel(caption, this);
+    row->addWidget(m_caption);
+    row->addStretch();
+}
+
+void BLoad::SetBusy(bool busy) {
+    m_busy = busy;
+    m_load->SetProgress(busy ? 0 : 1);
+}
+
+void BLoad::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+    if (!m_busy)
+        Q_EMIT Clicked();
+}
