@@ -215,7 +215,7 @@ private Q_SLOTS:
     void avSync_data();
     void avSync();
     void truncatedPackedFiles();
-    void infoPrintsHeader();
+    void toolCommands();
 
 private:
     QString Clip(const QString& name) const { return m_dir.filePath(name); }
@@ -786,7 +786,7 @@ void TestVelo::truncatedPackedFiles() {
     }
 }
 
-void TestVelo::infoPrintsHeader() {
+void TestVelo::toolCommands() {
     QString out;
     QVERIFY(RunProcess(VELO_EXE, {"info", Clip("av.velo")}, &out));
     QVERIFY2(out.contains(QRegularExpression("duration\\s+10 s")), qPrintable(out));
@@ -803,6 +803,11 @@ void TestVelo::infoPrintsHeader() {
     QCOMPARE(reader.OpenFile(Clip("av.velo").toStdString()), 0);
     reader.Seek(1, 5000000, 0);
     QCOMPARE(out.trimmed().toInt(), reader.Context().current);
+    // verify decodes everything and measures the interleave against the source.
+    QVERIFY2(RunProcess(VELO_EXE, {"verify", Clip("av.velo"), "--source", Clip("av.mp4")}, &out), qPrintable(out));
+    QVERIFY(out.contains("250 frames, 0 errors"));
+    const QRegularExpressionMatch gap = QRegularExpression("largest gap ([-+0-9.]+) ms").match(out);
+    QVERIFY2(gap.hasMatch() && std::fabs(gap.captured(1).toDouble()) <= 40.0, qPrintable(out));
     QVERIFY(RunProcess(VELO_EXE, {"dump", Clip("a.velo")}, &out));
     QCOMPARE(reader.OpenFile(Clip("a.velo").toStdString()), 0);
     QCOMPARE(out.trimmed().split('\n').size(), 1 + int(reader.AudioCount())); // heading + one line per packet

@@ -5,6 +5,9 @@
 //   velo info FILE                    header fields and track records
 //   velo dump FILE                    one line per packet, in stored order
 //   velo seek FILE T MODE             place a seek to T microseconds lands on
+//   velo verify FILE [--source IN]    decode every packet; report errors and
+//                                     how far video frames come out from
+//                                     their presentation time
 //
 // Exit status 0 on success; otherwise 1 with a one-line reason on stderr.
 #include <cstdio>
@@ -12,7 +15,12 @@
 #include <cstring>
 #include <string>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
 #include <libavutil/samplefmt.h>
@@ -28,7 +36,8 @@ int Usage() {
     std::fprintf(stderr, "usage: velo pack IN OUT [--reserved N]\n"
                          "       velo info FILE\n"
                          "       velo dump FILE\n"
-                         "       velo seek FILE T_MICROSECONDS MODE\n");
+                         "       velo seek FILE T_MICROSECONDS MODE\n"
+                         "       velo verify FILE [--source IN]\n");
     return 2;
 }
 
@@ -143,6 +152,134 @@ int SeekCmd(const char* path, const char* t, const char* mode) {
     return 0;
 }
 
+
+CodecContextPtr OpenDecoder(const AVCodecParameters* par) {
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    if (!codec)
+        return nullptr;
+    CodecContextPtr ctx(avcodec_alloc_context3(codec));
+    if (!ctx || avcodec_parameters_to_context(ctx.get(), par) < 0)
+        return nullptr;
+    ctx->thread_count = 1;
+    if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
+        return nullptr;
+    return ctx;
+}
+
+// Presentation times (us, sorted) of the source's video frames, relative to
+// the start of its first audio packet: the time at which the player, writing
+// every decoded audio sample, should show each frame.
+bool SourceTimes(const char* path, std::vector<int64_t>* times, std::string* error) {
+    AVFormatContext* raw = nullptr;
+    int err = avformat_open_input(&raw, path, nullptr, nullptr);
+    if (err < 0) {
+        *error = std::string("cannot open ") + path + ": " + AvError(err);
+        return false;
+    }
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> in(raw, [](AVFormatContext* f) {
+        avformat_close_input(&f);
+    });
+    int ai = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    int vi = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (ai < 0 || vi < 0) {
+        *error = std::string(path) + " has no audio or no video";
+        return false;
+    }
+    const AVRational us = {1, 1000000};
+    int64_t audioStart = AV_NOPTS_VALUE;
+    PacketPtr pkt(av_packet_alloc());
+    while (av_read_frame(raw, pkt.get()) >= 0) {
+        if (pkt->size > 0 && pkt->stream_index == ai && audioStart == AV_NOPTS_VALUE && pkt->pts != AV_NOPTS_VALUE)
+            audioStart = av_rescale_q(pkt->pts, raw->streams[ai]->time_base, us);
+        if (pkt->size > 0 && pkt->stream_index == vi) {
+            int64_t t = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+            times->push_back(av_rescale_q(t, raw->streams[vi]->time_base, us));
+        }
+        av_packet_unref(pkt.get());
+    }
+    std::sort(times->begin(), times->end());
+    for (int64_t& t : *times)
+        t -= audioStart == AV_NOPTS_VALUE ? 0 : audioStart;
+    return true;
+}
+
+int Verify(const char* path, const char* source) {
+    VeloReader reader;
+    if (OpenReader(reader, path))
+        return 1;
+    std::vector<int64_t> expected;
+    std::string error;
+    if (source && !SourceTimes(source, &expected, &error))
+        return Fail(error);
+    AVFormatContext* fmt = reader.Format();
+    const int streams = int(fmt->nb_streams);
+    CodecContextPtr dec[2];
+    for (int s = 0; s < streams; ++s) {
+        dec[s] = OpenDecoder(fmt->streams[s]->codecpar);
+        if (!dec[s])
+            return Fail(std::string(path) + ": the decoder for stream " + std::to_string(s) + " does not open");
+    }
+    const int sampleRate = dec[0]->sample_rate > 0 ? dec[0]->sample_rate : fmt->streams[0]->codecpar->sample_rate;
+    PacketPtr pkt(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    long packets[2] = {0, 0}, frames[2] = {0, 0}, errors[2] = {0, 0};
+    int64_t samples = 0;
+    // The player takes one frame per packet and shows a video frame once the
+    // audio decoded before it is written: released[r] is that audio time.
+    std::vector<int64_t> released;
+    int err;
+    while ((err = reader.ReadPacket(pkt.get())) == 0) {
+        const int s = pkt->stream_index;
+        ++packets[s];
+        if (avcodec_send_packet(dec[s].get(), pkt.get()) < 0)
+            ++errors[s];
+        av_packet_unref(pkt.get());
+        int r;
+        while ((r = avcodec_receive_frame(dec[s].get(), frame.get())) == 0) {
+            ++frames[s];
+            if (frame->decode_error_flags || (frame->flags & AV_FRAME_FLAG_CORRUPT))
+                ++errors[s];
+            if (s == 0)
+                samples += frame->nb_samples;
+            else
+                released.push_back(samples * 1000000 / sampleRate);
+            av_frame_unref(frame.get());
+        }
+        if (r != AVERROR(EAGAIN) && r != AVERROR_EOF)
+            ++errors[s];
+    }
+    if (err != AVERROR_EOF)
+        return Fail(std::string(path) + ": reading stopped: " + AvError(err));
+    for (int s = 0; s < streams; ++s) {
+        avcodec_send_packet(dec[s].get(), nullptr);
+        while (avcodec_receive_frame(dec[s].get(), frame.get()) == 0) {
+            ++frames[s];
+            av_frame_unref(frame.get());
+        }
+    }
+    std::printf("audio  %ld packets, %ld frames, %ld errors\n", packets[0], frames[0], errors[0]);
+    if (streams > 1) {
+        std::printf("video  %ld packets, %ld frames, %ld errors\n", packets[1], frames[1], errors[1]);
+        // Without the source, assume a constant frame rate over the audio's length.
+        const bool estimate = expected.empty();
+        const double interval = packets[1] ? double(samples) * 1000000 / sampleRate / double(packets[1]) : 0;
+        int64_t worst = 0;
+        size_t worstAt = 0;
+        for (size_t r = 0; r < released.size(); ++r) {
+            int64_t want = estimate ? int64_t(std::llround(r * interval)) : r < expected.size() ? expected[r] : 0;
+            if (std::llabs(released[r] - want) > std::llabs(worst)) {
+                worst = released[r] - want;
+                worstAt = r;
+            }
+        }
+        std::printf("sync   largest gap %+.1f ms (frame %zu)%s\n", worst / 1000.0, worstAt,
+                    estimate ? ", assuming a constant frame rate" : "");
+    }
+    if (errors[0] || errors[1])
+        return Fail(std::string(path) + ": decode errors");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -167,5 +304,9 @@ int main(int argc, char** argv) {
         return Dump(argv[2]);
     if (cmd == "seek" && argc == 5)
         return SeekCmd(argv[2], argv[3], argv[4]);
+    if (cmd == "verify" && argc == 3)
+        return Verify(argv[2], nullptr);
+    if (cmd == "verify" && argc == 5 && std::strcmp(argv[3], "--source") == 0)
+        return Verify(argv[2], argv[4]);
     return Usage();
 }
