@@ -1,0 +1,195 @@
+#include "net/CourseRefresh.h"
+
+#include "course/CourseModel.h"
+#include "net/AppServer.h"
+#include "net/ClientIdentity.h"
+#include "net/Envelope.h"
+#include "net/RefreshAnswer.h"
+#include "net/UserRecords.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+CourseRecord CourseRecord::FromRecord(const QSqlRecord& row) {
+    CourseRecord r;
+    r.lid = row.value(QStringLiteral("lid")).toByteArray();
+    r.cid = row.value(QStringLiteral("cid")).toByteArray();
+    r.info = row.value(QStringLiteral("info")).toByteArray();
+    r.data = row.value(QStringLiteral("data")).toByteArray();
+    r.path = row.value(QStringLiteral("path")).toString();
+    r.sync = row.value(QStringLiteral("sync")).toLongLong();
+    r.userRecord = UserRecords::Load(r.lid);
+    return r;
+}
+
+namespace {
+
+// The storage folder is where pictures are written; only an absolute path names
+// one (an empty or relative path would land in the working folder).
+bool UsableFolder(const QString& folder) { return !folder.isEmpty() && QDir::isAbsolutePath(folder); }
+
+QByteArray Compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+QByteArray Compact(const QJsonArray& a) { return QJsonDocument(a).toJson(QJsonDocument::Compact); }
+
+void CollectImages(const QJsonArray& items, QStringList* names) {
+    for (const QJsonValue& v : items) {
+        const QJsonObject item = v.toObject();
+        const QJsonValue nested = item.value(QLatin1String("items"));
+        if (nested.isArray())
+            CollectImages(nested.toArray(), names);
+        const QString img = item.value(QLatin1String("img")).toString();
+        if (!img.isEmpty())
+            names->append(img);
+        const QJsonArray imgs = item.value(QLatin1String("imgs")).toArray();
+        for (int i = 0; i < imgs.size(); i += 2) {
+            const QString name = imgs.at(i).toString();
+            if (!name.isEmpty())
+                names->append(name);
+        }
+    }
+}
+
+} // namespace
+
+CourseRefresh::CourseRefresh(QNetworkAccessManager* network, QObject* parent)
+    : QObject(parent), m_network(network) {
+    qRegisterMetaType<CourseOpening>();
+}
+
+void CourseRefresh::RefreshCourse(const CourseRecord& row) {
+    const QByteArray body = Envelope::CourseRefresh(ClientIdentity::Get(), row.lid, row.cid, row.sync);
+    QNetworkReply* reply = m_network->post(AppServer::EnvelopeRequest(), body);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, row] {
+        const bool failed = reply->error() != QNetworkReply::NoError;
+        const QByteArray answer = failed ? QByteArray() : reply->readAll();
+        const int status = AppServer::Status(reply);
+        reply->deleteLater();
+        ApplyRefresh(status, failed, answer, row);
+    });
+}
+
+void CourseRefresh::ApplyRefresh(int status, bool failed, const QByteArray& body, const CourseRecord& row) {
+    const qint64 began = QDateTime::currentMSecsSinceEpoch();
+
+    // A refusal ends the opening with the status as the error code; nothing is stored.
+    if (status >= 300) {
+        Q_EMIT Refused(status);
+        return;
+    }
+
+    CourseOpening o;
+    o.lid = row.lid;
+    o.cid = row.cid;
+    o.info = CourseModel::ParseInfo(row.info);
+    o.data = CourseModel::ParseData(row.data);
+    o.userRecord = row.userRecord;
+    o.folder = row.path;
+    if (UsableFolder(o.folder))
+        QDir(o.folder).mkpath(QStringLiteral("data"));
+
+    // Without an answer (no network, time-out, refused or cut connection) the
+    // stored description stands and sync keeps its value.
+    if (!failed) {
+        o.answered = true;
+        const RefreshAnswer answer = RefreshAnswer::Parse(body);
+        if (answer.hasCourse) {
+            QSqlQuery q(QSqlDatabase::database());
+            q.prepare(QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
+            q.addBindValue(Compact(answer.info));
+            q.addBindValue(Compact(answer.data));
+            q.addBindValue(answer.SyncToStore());
+            q.addBindValue(row.lid);
+            q.addBindValue(row.cid);
+            q.exec(); // a failed write leaves the stored row; the new description still shows
+            o.info = answer.info;
+            o.data = answer.data;
+        }
+        // An answer without the user record keeps the stored one.
+        if (answer.hasUserRecord) {
+            o.userRecord = answer.userRecord;
+            UserRecords::Store(row.lid, o.userRecord);
+        }
+    }
+
+    o.remoteBase = AppServer::RemoteBase(row.lid, row.cid);
+    o.title = o.info.value(QLatin1String("name")).toString();
+    Q_EMIT Opened(o);
+
+    const QString cover = o.info.value(QLatin1String("img")).toString();
+    const bool usable = UsableFolder(o.folder);
+    const QString shown = usable && CourseModel::IsSafeImageName(cover) ? cover : QString();
+    const QString dataFolder = usable ? QDir(o.folder).filePath(QStringLiteral("data")) : QString();
+    FetchImage(o.folder, shown, [this, shown, dataFolder] { Q_EMIT CoverReady(shown, dataFolder); });
+    Images(o.folder, o.data);
+
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("UPDATE courses SET last = ? WHERE lid = ? AND cid = ?"));
+    q.addBindValue(began);
+    q.addBindValue(row.lid);
+    q.addBindValue(row.cid);
+    q.exec();
+    Q_EMIT Finished();
+}
+
+void CourseRefresh::FetchImage(const QString& folder, const QString& name, std::function<void()> done) {
+    if (!done)
+        done = [] {};
+    if (name.isEmpty() || !CourseModel::IsSafeImageName(name) || !UsableFolder(folder)) {
+        done();
+        return;
+    }
+    const QString target = CourseModel::ImagePath(folder, name);
+    if (QFileInfo::exists(target)) {
+        done();
+        return;
+    }
+    auto waiting = m_pending.find(target);
+    if (waiting != m_pending.end()) {
+        waiting->append(std::move(done));
+        return;
+    }
+    m_pending.insert(target, {std::move(done)});
+
+    QNetworkReply* reply = m_network->get(QNetworkRequest(QUrl(AppServer::ImageUrl(name))));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, target] {
+        reply->deleteLater();
+        // Only a whole 2xx body is a picture; anything else leaves no file, so a
+        // later opening asks again. The file appears complete or not at all.
+        if (AppServer::Accepted(reply)) {
+            QSaveFile file(target);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(reply->readAll());
+                file.commit();
+            }
+        }
+        ImageDone(target);
+    });
+}
+
+void CourseRefresh::ImageDone(const QString& target) {
+    const QVector<std::function<void()>> actions = m_pending.take(target);
+    for (const auto& done : actions)
+        done();
+    if (m_pending.isEmpty())
+        Q_EMIT ImagesIdle();
+}
+
+void CourseRefresh::Images(const QString& folder, const QJsonArray& items) {
+    for (const QString& name : ImageNames(items))
+        FetchImage(folder, name);
+}
+
+QStringList CourseRefresh::ImageNames(const QJsonArray& items) {
+    QStringList names;
+    CollectImages(items, &names);
+    return names;
+}

@@ -1,0 +1,106 @@
+#pragma once
+// Opening a course: asks the application server whether the course's description
+// changed since the stored sync stamp, stores a new description, and fetches the
+// pictures that the description names into the course's "data" folder. Without
+// network the course opens from the stored description.
+//
+// Lives in the GUI thread and runs every statement there; requests go through the
+// main window's shared QNetworkAccessManager and end as its replies' signals. The
+// main window keeps the wait cursor and the disabled side panel from
+// RefreshCourse until Refused or Opened.
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QVector>
+#include <functional>
+
+class QNetworkAccessManager;
+class QSqlRecord;
+
+// The course row as the opening read it (SELECT * FROM courses WHERE lid = ? AND
+// cid = ?), with the stored user record of its library.
+struct CourseRecord {
+    QByteArray lid;
+    QByteArray cid;
+    QByteArray info; // stored JSON text of the info object
+    QByteArray data; // stored JSON text of the data array
+    QString path;    // storage folder
+    qint64 sync = 0; // 0 for a course never refreshed
+    QJsonObject userRecord;
+
+    // Reads the columns of a courses row and loads its library's user record.
+    static CourseRecord FromRecord(const QSqlRecord& row);
+};
+
+// What a completed opening hands to the main window.
+struct CourseOpening {
+    QByteArray lid;
+    QByteArray cid;
+    QString folder;     // the storage folder (its "data" sub-folder exists when it could be made)
+    QString remoteBase; // for the media engine and the download worker
+    QString title;      // "info"."name"
+    QJsonObject info;
+    QJsonArray data;
+    QJsonObject userRecord;
+    bool answered = false; // false: no answer came, the stored description is shown
+};
+Q_DECLARE_METATYPE(CourseOpening)
+
+class CourseRefresh : public QObject {
+    Q_OBJECT
+public:
+    explicit CourseRefresh(QNetworkAccessManager* network, QObject* parent = nullptr);
+
+    // Posts the course refresh (kind 11 with the stored sync). ApplyRefresh runs
+    // when the reply ends; nothing happens before.
+    void RefreshCourse(const CourseRecord& row);
+
+    // Applies an answer and completes the opening. status is the HTTP status (0
+    // when none came back), failed whether the reply ended with a network error,
+    // body its body. Called by RefreshCourse's reply, and directly by tests.
+    void ApplyRefresh(int status, bool failed, const QByteArray& body, const CourseRecord& row);
+
+    // Makes sure that the picture name exists in folder/data, then calls done
+    // (always exactly once, also when the fetch fails). Names that would leave
+    // the "data" folder are refused: nothing is requested or written.
+    void FetchImage(const QString& folder, const QString& name, std::function<void()> done = {});
+
+    // Fetches every picture that an item array names (see ImageNames).
+    void Images(const QString& folder, const QJsonArray& items);
+
+    // The picture names of an item array in the order they are fetched: for each
+    // element, those of its "items" first (depth first), then its "img", then the
+    // entries of its "imgs" at the even places 0, 2, 4... Empty names are left out.
+    static QStringList ImageNames(const QJsonArray& items);
+
+    // Picture requests still running.
+    int pendingImages() const { return m_pending.size(); }
+
+Q_SIGNALS:
+    // The server answered with a status of 300 or more: the opening is over,
+    // nothing was stored, and the status is the error code to show (550 is the
+    // update demand).
+    void Refused(int code);
+    // The description is settled: the main window hands the folder and remote base
+    // to the media engine, builds the course page and ends the wait state. Emitted
+    // before any picture is fetched.
+    void Opened(const CourseOpening& opening);
+    // The course picture is in place (or could not be fetched): name is
+    // "info"."img" (empty when none or refused), dataFolder the folder holding it.
+    void CoverReady(const QString& name, const QString& dataFolder);
+    // The opening's last step (the "last" column) is done; pictures may still run.
+    void Finished();
+    // The last running picture request has ended.
+    void ImagesIdle();
+
+private:
+    void ImageDone(const QString& target);
+
+    QNetworkAccessManager* m_network;
+    // file being fetched -> the done actions waiting for it; a name asked for
+    // twice while its request runs is fetched once
+    QHash<QString, QVector<std::function<void()>>> m_pending;
+};
