@@ -1,0 +1,112 @@
+#include "course/SCourses.h"
+
+#include "course/BButton.h"
+#include "course/WAddCourse.h"
+#include "course/WCourse.h"
+#include "course/WinApi.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+// A plus sign for the add button when the picture set has no "add" icon.
+QIcon PlusIcon() {
+    QPixmap pixmap(36, 36);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(18, 5, 18, 31);
+    p.drawLine(5, 18, 31, 18);
+    return QIcon(pixmap);
+}
+} // namespace
+
+SCourses::SCourses(WinApi* win, QWidget* parent) : WSPane(parent), m_win(win) {
+    SetTitle(tr("Courses List"));
+    backButton()->hide();
+    m_downloads = new BButton(QStringLiteral("download"), tr("Scheduled Downloads"), 18, 30);
+    m_settings = new BButton(QStringLiteral("setting"), tr("Settings"), 18, 30);
+    m_add = new BButton(QStringLiteral("add"), tr("Add Course"), 18, 30);
+    if (!QFile::exists(QStringLiteral(":/img/add.svg")))
+        m_add->setIcon(PlusIcon());
+    rowLayout()->addWidget(m_downloads);
+    rowLayout()->addWidget(m_settings);
+    rowLayout()->addWidget(m_add);
+    connect(m_add, &QPushButton::clicked, this, &SCourses::AddCourse);
+}
+
+bool SCourses::Reload() {
+    CloseSearch();
+    auto* list = new QWidget;
+    m_list = new QVBoxLayout(list);
+    m_list->setContentsMargins(15, 15, 15, 15);
+    m_list->setSpacing(15);
+    SetContent(list);
+
+    QSqlQuery q(QSqlDatabase::database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT lid, cid, path, info FROM courses ORDER BY last DESC"))) {
+        m_win->DbError(q.lastError());
+        return false;
+    }
+    int rows = 0;
+    while (q.next()) {
+        m_list->addWidget(new WCourse(m_win, this, q.value(0).toByteArray(), q.value(1).toByteArray(),
+                                      q.value(2).toString(), q.value(3).toByteArray(), list));
+        ++rows;
+    }
+    if (rows == 0) {
+        ShowNotice();
+        return false;
+    }
+    m_list->addStretch(1);
+    show();
+    QApplication::processEvents();
+    setEnabled(true);
+    return true;
+}
+
+void SCourses::ShowNotice() {
+    auto* notice = new QLabel(tr("Library Empty."), content());
+    notice->setObjectName(QStringLiteral("notice"));
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignCenter);
+    auto* button = new QPushButton(tr("Add Course"), content());
+    button->setObjectName(QStringLiteral("addCourse"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton {padding: 6px 14px; border: 1px solid #777; "
+                                         "border-radius: 3px}"));
+    connect(button, &QPushButton::clicked, this, &SCourses::AddCourse);
+    m_list->addStretch(1);
+    m_list->addWidget(notice);
+    m_list->addWidget(button, 0, Qt::AlignHCenter);
+    m_list->addStretch(2);
+    show();
+    setEnabled(true);
+}
+
+void SCourses::Search(const QString& text) {
+    if (!m_list)
+        return;
+    for (int i = 0; i < m_list->count(); ++i) {
+        auto* row = qobject_cast<WCourse*>(m_list->itemAt(i)->widget());
+        if (row)
+            row->setVisible(text.isEmpty() || row->nameKey().contains(text) || row->descKey().contains(text));
+    }
+}
+
+void SCourses::AddCourse() {
+    auto* dialog = WAddCourse::Open(window());
+    connect(dialog, &WAddCourse::Added, this, &SCourses::Changed);
+}
+
+void SCourses::ScheduleReload() { QTimer::singleShot(1, this, &SCourses::Changed); }

@@ -1,0 +1,47 @@
+#pragma once
+#include "course/WSPane.h"
+
+class BButton;
+class QVBoxLayout;
+class WinApi;
+
+// The library page: one WCourse row per stored course, newest-opened first.
+// Header: title, search, "Scheduled Downloads", "Settings" (wired by WSide)
+// and "Add Course". While the library is empty a notice takes the list's
+// place and tells how to add a course.
+class SCourses : public WSPane {
+    Q_OBJECT
+public:
+    explicit SCourses(WinApi* win, QWidget* parent = nullptr);
+
+    // Rebuilds the list from the database. true when at least one row was
+    // built; the page then shows itself and is enabled. With an empty library
+    // the page shows its notice and returns false; a failed query goes to
+    // the window's database error and leaves the page hidden.
+    bool Reload();
+    void Search(const QString& text) override;
+
+    // Opens the dialog that adds a course.
+    void AddCourse();
+    // A course was deleted: the side panel shows the library again one
+    // millisecond later (after the menu and the dialog have gone).
+    void ScheduleReload();
+
+    BButton* downloadsButton() const { return m_downloads; }
+    BButton* settingsButton() const { return m_settings; }
+    BButton* addButton() const { return m_add; }
+    QVBoxLayout* listLayout() const { return m_list; }
+
+Q_SIGNALS:
+    // The library's rows changed (a course added or deleted).
+    void Changed();
+
+private:
+    void ShowNotice();
+
+    WinApi* m_win;
+    BButton* m_downloads;
+    BButton* m_settings;
+    BButton* m_add;
+    QVBoxLayout* m_list = nullptr;
+};

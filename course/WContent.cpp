@@ -1,0 +1,97 @@
+#include "course/WContent.h"
+
+#include "course/WSegHead.h"
+#include "course/WSegment.h"
+#include "course/WinApi.h"
+#include "store/BrandConfig.h"
+#include "store/Settings.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+QString Mark() {
+    const Settings* s = Settings::instance();
+    return (!s || s->ltr) ? QStringLiteral("\u200E") : QStringLiteral("\u200F");
+}
+} // namespace
+
+WContent::WContent(WinApi* win, const CourseRow& row, WSegment* segment, WExam* gate, QWidget* parent)
+    : WSearch(parent), m_win(win), m_row(row), m_segment(segment), m_gate(gate) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 6, 15, 6);
+    layout->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    header->setCursor(Qt::PointingHandCursor);
+    auto* headLayout = new QHBoxLayout(header);
+    headLayout->setContentsMargins(0, 0, 0, 0);
+    headLayout->setSpacing(0);
+    m_name = new QLabel(header);
+    m_name->setObjectName(QStringLiteral("name"));
+    m_name->setText(Mark() + QFontMetrics(win->LargeFont())
+                                 .elidedText(QString::number(row.number) + QStringLiteral(". ") + row.name,
+                                             Qt::ElideRight, 2300));
+    m_name->setToolTip(row.name);
+    headLayout->addWidget(m_name);
+    headLayout->addStretch();
+    if (row.duration != 0) {
+        m_time = new QLabel(CourseModel::DurationText(row.duration), header);
+        m_time->setObjectName(QStringLiteral("time"));
+        m_time->setContentsMargins(4, 3, 4, 0);
+        headLayout->addWidget(m_time);
+    }
+    m_icon = new QLabel(header);
+    m_icon->setPixmap(win->Icon(row.type));
+    headLayout->addWidget(m_icon);
+    layout->addWidget(header);
+
+    if (CourseModel::HasDescription(row.desc)) {
+        m_desc = new QLabel(this);
+        m_desc->setObjectName(QStringLiteral("desc"));
+        m_desc->setText(QStringLiteral("<style>a {color: %1}</style><div style='line-height: 1.1;'>")
+                            .arg(QString::fromLatin1(BrandConfig::palette::link)) +
+                        Mark() + row.desc + QStringLiteral("</div>"));
+        m_desc->setContentsMargins(0, 5, 0, 0);
+        m_desc->setWordWrap(true);
+        m_desc->setOpenExternalLinks(true);
+        m_desc->hide();
+        layout->addWidget(m_desc);
+    }
+}
+
+QString WContent::SelectedStyle() {
+    return QStringLiteral("WContent {background: %1} #name {font-weight: bold} #desc, #time, #name {color: %2}")
+        .arg(QString::fromLatin1(BrandConfig::palette::rowActive),
+             QString::fromLatin1(BrandConfig::palette::rowActiveText));
+}
+
+bool WContent::Search(const QString& text) {
+    const bool shown = text.isEmpty() || m_row.nameKey.contains(text) || m_row.descKey.contains(text);
+    setVisible(shown);
+    return shown;
+}
+
+void WContent::SetSelected(bool on) {
+    m_selected = on;
+    setStyleSheet(on ? SelectedStyle() : QString());
+    if (m_desc)
+        m_desc->setVisible(on);
+    if (!m_segment)
+        return;
+    m_segment->head()->SetClickable(!on);
+    if (on)
+        m_segment->SetExpanded(true);
+}
+
+void WContent::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        m_win->OpenRow(this);
+        e->accept();
+        return;
+    }
+    WSearch::mouseReleaseEvent(e);
+}

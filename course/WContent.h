@@ -1,0 +1,53 @@
+#pragma once
+#include "course/CourseModel.h"
+#include "course/WSearch.h"
+
+class QLabel;
+class WExam;
+class WSegment;
+class WinApi;
+
+// A row of the content list: number and name, duration and kind icon, and
+// the description shown while the row is selected. The listed item's fields
+// (number, keys, kind, duration, id, the type's own fields) are in row().
+// A left release asks the window to open the row.
+class WContent : public WSearch {
+    Q_OBJECT
+public:
+    WContent(WinApi* win, const CourseRow& row, WSegment* segment, WExam* gate, QWidget* parent = nullptr);
+
+    const CourseRow& row() const { return m_row; }
+    QByteArray id() const { return m_row.id; }
+    int kind() const { return m_row.kind; }
+    // The latest prerequisite exam listed before this row, or none.
+    WExam* gate() const { return m_gate; }
+    WSegment* segment() const { return m_segment; }
+
+    bool Search(const QString& text) override;
+    // Selected style and description; inside a segment also expands it and
+    // keeps its head from collapsing it until the row is unselected.
+    void SetSelected(bool on);
+    bool selected() const { return m_selected; }
+
+    QLabel* nameLabel() const { return m_name; }
+    QLabel* timeLabel() const { return m_time; }
+    QLabel* iconLabel() const { return m_icon; }
+    QLabel* descLabel() const { return m_desc; }
+
+    static QString SelectedStyle();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+    WinApi* m_win;
+    CourseRow m_row;
+
+private:
+    WSegment* m_segment;
+    WExam* m_gate;
+    bool m_selected = false;
+    QLabel* m_name;
+    QLabel* m_time = nullptr;
+    QLabel* m_icon;
+    QLabel* m_desc = nullptr;
+};

@@ -1,0 +1,222 @@
+#include "course/WCourse.h"
+
+#include "app/WDialog.h"
+#include "course/CourseModel.h"
+#include "course/SCourses.h"
+#include "course/WinApi.h"
+#include "platform/Platform.h"
+#include "store/AppGlobals.h"
+#include "store/Settings.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGestureEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTapAndHoldGesture>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace {
+QString Mark() {
+    const Settings* s = Settings::instance();
+    return (!s || s->ltr) ? QStringLiteral("\u200E") : QStringLiteral("\u200F");
+}
+
+QString Hex(const QByteArray& id) { return QString::fromLatin1(id.toHex()); }
+
+// The path as the filesystem resolves it (links followed) when it exists.
+QString Resolved(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+} // namespace
+
+WCourse::WCourse(WinApi* win, SCourses* page, const QByteArray& lid, const QByteArray& cid, const QString& path,
+                 const QByteArray& info, QWidget* parent)
+    : QWidget(parent), m_win(win), m_page(page), m_lid(lid), m_cid(cid), m_path(path) {
+    setObjectName(QStringLiteral("course"));
+    const QJsonObject doc = CourseModel::ParseInfo(info);
+    const QString name = doc.value(QStringLiteral("name")).toString();
+    const QString desc = doc.value(QStringLiteral("desc")).toString();
+    m_nameKey = name.toLower();
+    m_descKey = desc.toLower();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+
+    m_name = new QLabel(this);
+    m_name->setObjectName(QStringLiteral("name"));
+    m_name->setCursor(Qt::PointingHandCursor);
+    m_name->setText(Mark() + QFontMetrics(win->LargeFont()).elidedText(name, Qt::ElideRight, 2300));
+    m_name->setToolTip(m_nameKey);
+
+    m_desc = new QLabel(this);
+    m_desc->setObjectName(QStringLiteral("desc"));
+    m_desc->setText(QStringLiteral("<div style='line-height: 1.1;'>") + Mark() + desc + QStringLiteral("</div>"));
+    m_desc->setContentsMargins(0, 0, 0, 0);
+    m_desc->setWordWrap(true);
+    m_desc->setOpenExternalLinks(true);
+    m_desc->setTextInteractionFlags(Qt::NoTextInteraction);
+
+    layout->addWidget(m_name);
+    layout->addWidget(m_desc);
+    grabGesture(Qt::TapAndHoldGesture);
+}
+
+bool WCourse::event(QEvent* e) {
+    if (!isEnabled())
+        return QWidget::event(e);
+    if (e->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::LeftButton) {
+            m_win->Course(m_lid, m_cid);
+            return true;
+        }
+        if (me->button() == Qt::RightButton) {
+            Menu(mapToGlobal(me->pos()));
+            return true;
+        }
+    } else if (e->type() == QEvent::Gesture) {
+        auto* ge = static_cast<QGestureEvent*>(e);
+        if (auto* g = static_cast<QTapAndHoldGesture*>(ge->gesture(Qt::TapAndHoldGesture))) {
+            if (g->state() == Qt::GestureStarted) {
+                Menu(g->position().toPoint());
+                return true;
+            }
+        }
+    }
+    return QWidget::event(e);
+}
+
+QMenu* WCourse::BuildMenu() {
+    auto* menu = new QMenu;
+    const auto add = [&](const QString& text, void (WCourse::*slot)()) {
+        auto* label = new QLabel(text);
+        auto* action = new QWidgetAction(menu);
+        action->setDefaultWidget(label);
+        action->setText(text);
+        menu->addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    add(tr("Support Page"), &WCourse::SupportPage);
+    add(tr("Download Page"), &WCourse::DownloadPage);
+    add(tr("Show Storage Location"), &WCourse::ShowStorage);
+    add(tr("Change Storage Location"), &WCourse::ChangeStorage);
+    add(tr("Delete Files"), &WCourse::AskDeleteFiles);
+    add(tr("Delete Course"), &WCourse::AskDeleteCourse);
+    return menu;
+}
+
+void WCourse::Menu(const QPoint& globalPos) {
+    QMenu* menu = BuildMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+QString WCourse::SupportUrl(const QByteArray& lid, const QByteArray& cid) {
+    return QStringLiteral("https://") + siteBase + QLatin1Char('/') + Hex(lid) + QLatin1Char('/') + Hex(cid);
+}
+
+QString WCourse::DownloadUrl(const QByteArray& lid, const QByteArray& cid) {
+    return QStringLiteral("https://") + siteBase + QLatin1Char('/') + Hex(lid) + QStringLiteral("/download/#") +
+           Hex(cid);
+}
+
+void WCourse::SupportPage() { Platform::instance()->Open(QUrl(SupportUrl(m_lid, m_cid))); }
+
+void WCourse::DownloadPage() { Platform::instance()->Open(QUrl(DownloadUrl(m_lid, m_cid))); }
+
+void WCourse::ShowStorage() {
+    if (Platform::instance()->Open(QUrl::fromLocalFile(m_path)))
+        return;
+    auto* dialog = new WDialog(window());
+    const QString path = m_path;
+    dialog->AddButton(tr("Copy"), [path] { QApplication::clipboard()->setText(path); });
+    dialog->SetText(path.toHtmlEscaped(), true);
+}
+
+void WCourse::ChangeStorage() {
+    const QString folder = QFileDialog::getExistingDirectory(window(), tr("Choose New Location"), m_path,
+                                                             QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
+    q.addBindValue(folder);
+    q.addBindValue(m_lid);
+    q.addBindValue(m_cid);
+    if (!q.exec()) {
+        m_win->DbError(q.lastError());
+        return;
+    }
+    m_path = folder;
+}
+
+void WCourse::AskDeleteFiles() {
+    auto* dialog = new WDialog(window());
+    dialog->AddButton(tr("Cancel"));
+    QPointer<WCourse> self(this);
+    dialog->AddButton(tr("Delete Files"), [self] {
+        if (self)
+            self->DeleteFiles();
+    });
+    dialog->SetText(tr("Delete %1 Files?").arg(m_nameKey.toHtmlEscaped()), true);
+}
+
+bool WCourse::IsDeletableFolder(const QString& path) {
+    if (path.trimmed().isEmpty() || !QDir::isAbsolutePath(path))
+        return false;
+    const QString target = Resolved(path);
+    if (QDir(target).isRoot())
+        return false;
+    const QString home = Resolved(QDir::homePath());
+    // The home folder or any folder above it.
+    return !(home == target || home.startsWith(target + QLatin1Char('/')));
+}
+
+bool WCourse::DeleteFiles() {
+    if (!IsDeletableFolder(m_path)) {
+        auto* dialog = new WDialog(window());
+        dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
+        dialog->SetText(tr("Folder Not Deleted.").arg(m_path.toHtmlEscaped()), true);
+        return false;
+    }
+    // A failed removal is not reported; what could be removed is gone.
+    QDir(m_path).removeRecursively();
+    return true;
+}
+
+void WCourse::AskDeleteCourse() {
+    auto* dialog = new WDialog(window());
+    dialog->AddButton(tr("Cancel"));
+    QPointer<WCourse> self(this);
+    dialog->AddButton(tr("Delete Course"), [self] {
+        if (self)
+            self->DeleteCourse();
+    });
+    dialog->SetText(tr("Delete %1 Course?").arg(m_nameKey.toHtmlEscaped()), true);
+}
+
+void WCourse::DeleteCourse() {
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
+    q.addBindValue(m_lid);
+    q.addBindValue(m_cid);
+    if (!q.exec()) {
+        m_win->DbError(q.lastError());
+        return;
+    }
+    m_page->ScheduleReload();
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include <QByteArray>
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class SCourses;
+class WinApi;
+
+// One course of the library ("course"): its name and description. A left
+// release opens the course through the window; a right release or a
+// tap-and-hold opens the management menu. Disabled rows ignore both.
+class WCourse : public QWidget {
+    Q_OBJECT
+public:
+    // info is the course row's info text, parsed leniently.
+    WCourse(WinApi* win, SCourses* page, const QByteArray& lid, const QByteArray& cid, const QString& path,
+            const QByteArray& info, QWidget* parent = nullptr);
+
+    // Shows the management menu at a global position.
+    void Menu(const QPoint& globalPos);
+    // The menu's six entries, in order; the caller owns it.
+    QMenu* BuildMenu();
+
+    // The menu's actions.
+    void SupportPage();
+    void DownloadPage();
+    void ShowStorage();
+    void ChangeStorage();
+    void AskDeleteFiles();
+    void AskDeleteCourse();
+    // After the confirmations.
+    bool DeleteFiles();
+    void DeleteCourse();
+
+    // A folder that "Delete Files" may remove: an absolute path that is not a
+    // filesystem root, not the home folder and does not hold the home folder.
+    static bool IsDeletableFolder(const QString& path);
+    static QString SupportUrl(const QByteArray& lid, const QByteArray& cid);
+    static QString DownloadUrl(const QByteArray& lid, const QByteArray& cid);
+
+    QByteArray lid() const { return m_lid; }
+    QByteArray cid() const { return m_cid; }
+    QString path() const { return m_path; }
+    QString nameKey() const { return m_nameKey; }
+    QString descKey() const { return m_descKey; }
+    QLabel* nameLabel() const { return m_name; }
+    QLabel* descLabel() const { return m_desc; }
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    WinApi* m_win;
+    SCourses* m_page;
+    QByteArray m_lid;
+    QByteArray m_cid;
+    QString m_path;
+    QString m_nameKey;
+    QString m_descKey;
+    QLabel* m_name;
+    QLabel* m_desc;
+};

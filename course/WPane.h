@@ -1,0 +1,46 @@
+#pragma once
+#include <QWidget>
+
+class BButton;
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+// The common page of the side panel: a header ("SHead") with a back button and
+// a title, and a kinetic scroll area that the page fills. Hidden when created;
+// WSide shows and hides the pages.
+class WPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit WPane(QWidget* parent = nullptr);
+
+    void SetTitle(const QString& text);
+
+    BButton* backButton() const { return m_back; }
+    QLabel* title() const { return m_title; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+    // The widget in the scroll area; pages fill it or replace it with
+    // SetContent.
+    QWidget* content() const { return m_content; }
+    // Puts widget into the scroll area and schedules the old content for
+    // deletion.
+    void SetContent(QWidget* widget);
+
+protected:
+    // Pages put their header buttons here, after the stretch.
+    QHBoxLayout* rowLayout() const { return m_rowLayout; }
+    QWidget* headerRow() const { return m_row; }
+    QVBoxLayout* headerLayout() const { return m_headLayout; }
+    QVBoxLayout* outerLayout() const { return m_outer; }
+
+private:
+    QVBoxLayout* m_outer;
+    QVBoxLayout* m_headLayout;
+    QWidget* m_row;
+    QHBoxLayout* m_rowLayout;
+    BButton* m_back;
+    QLabel* m_title;
+    QScrollArea* m_scroll;
+    QWidget* m_content;
+};

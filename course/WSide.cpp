@@ -1,0 +1,92 @@
+#include "course/WSide.h"
+
+#include "course/BButton.h"
+#include "course/SCourse.h"
+#include "course/SCourses.h"
+#include "course/WinApi.h"
+#include "store/Settings.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+WSide::WSide(WinApi* win, QWidget* parent) : QFrame(parent), m_win(win) {
+    setObjectName(QStringLiteral("side"));
+    setFixedWidth(350);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    const Settings* s = Settings::instance();
+    setLayoutDirection(!s || s->ltr ? Qt::LeftToRight : Qt::RightToLeft);
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_library = new SCourses(win, this);
+    m_course = new SCourse(win, this);
+    m_layout->addWidget(m_library);
+    m_layout->addWidget(m_course);
+
+    connect(m_library->downloadsButton(), &QPushButton::clicked, this, &WSide::ShowDownloads);
+    connect(m_library->settingsButton(), &QPushButton::clicked, this, &WSide::ShowSettings);
+    connect(m_library, &SCourses::Changed, this, [this] { ShowLibrary(); });
+    connect(m_course->backButton(), &QPushButton::clicked, this, [this] { m_win->CloseCourse(0, 0, QString()); });
+
+    ShowLibrary();
+}
+
+void WSide::HideAll() {
+    m_library->hide();
+    m_course->hide();
+    if (m_downloads)
+        m_downloads->hide();
+    if (m_settings)
+        m_settings->hide();
+}
+
+bool WSide::ShowLibrary() {
+    HideAll();
+    return m_library->Reload();
+}
+
+void WSide::OpenCourse(const QString& folder, const QJsonObject& info, const QJsonArray& data,
+                       const QJsonObject& userRecord) {
+    m_library->setEnabled(false);
+    QApplication::processEvents();
+    m_library->hide();
+    if (m_settings)
+        m_settings->hide();
+    if (m_downloads)
+        m_downloads->hide();
+    m_course->Load(folder, info, data, userRecord);
+}
+
+void WSide::SetDownloads(WPane* page) {
+    m_downloads = page;
+    page->hide();
+    m_layout->insertWidget(1, page);
+    connect(page->backButton(), &QPushButton::clicked, this, [this] { ShowLibrary(); });
+}
+
+void WSide::SetSettings(WPane* page) {
+    m_settings = page;
+    page->hide();
+    m_layout->insertWidget(m_downloads ? 2 : 1, page);
+    connect(page->backButton(), &QPushButton::clicked, this, [this] { ShowLibrary(); });
+}
+
+void WSide::ShowDownloads() {
+    m_win->ShowIdle();
+    m_library->hide();
+    if (m_downloads)
+        m_downloads->show();
+    else
+        m_library->show(); // nothing to switch to yet
+}
+
+void WSide::ShowSettings() {
+    m_win->ShowIdle();
+    m_library->hide();
+    if (m_downloads)
+        m_downloads->hide();
+    if (m_settings)
+        m_settings->show();
+    else
+        m_library->show();
+}

@@ -1,0 +1,60 @@
+#pragma once
+#include <QFrame>
+#include <QJsonArray>
+#include <QJsonObject>
+
+class SCourse;
+class SCourses;
+class WPane;
+class WinApi;
+class QVBoxLayout;
+
+// The side panel ("side"): the column of pages beside (or under) the playback
+// area, one page visible at a time. Order in the column: library, downloads,
+// settings, course. The downloads and settings pages are made elsewhere and
+// handed in with SetDownloads and SetSettings; until then their buttons only
+// reset the playback area.
+//
+// Wiring done here:
+//   library "Scheduled Downloads" -> win ShowIdle, library hidden, downloads shown
+//   library "Settings"            -> win ShowIdle, library and downloads hidden, settings shown
+//   downloads back, settings back -> ShowLibrary
+//   course back                   -> win CloseCourse(0, 0, "")
+//   library changed (course added or deleted) -> ShowLibrary
+class WSide : public QFrame {
+    Q_OBJECT
+public:
+    // Builds the library and course pages and shows the library.
+    explicit WSide(WinApi* win, QWidget* parent = nullptr);
+
+    // Hides every page and reloads the library, which shows itself (with the
+    // how-to-add notice when the library is empty). Returns the reload's
+    // result: true when at least one course is listed.
+    bool ShowLibrary();
+    // Called by the window when a course's refresh completed: the library is
+    // disabled and hidden, the course page built and shown.
+    void OpenCourse(const QString& folder, const QJsonObject& info, const QJsonArray& data,
+                    const QJsonObject& userRecord);
+
+    // Hands in the downloads and settings pages (the panel becomes their
+    // parent) and wires their back buttons.
+    void SetDownloads(WPane* page);
+    void SetSettings(WPane* page);
+
+    SCourses* library() const { return m_library; }
+    SCourse* coursePage() const { return m_course; }
+    WPane* downloads() const { return m_downloads; }
+    WPane* settings() const { return m_settings; }
+
+private:
+    void ShowDownloads();
+    void ShowSettings();
+    void HideAll();
+
+    WinApi* m_win;
+    QVBoxLayout* m_layout;
+    SCourses* m_library;
+    WPane* m_downloads = nullptr;
+    WPane* m_settings = nullptr;
+    SCourse* m_course;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// What the side panel and its pages ask of the main window. The window
+// implements this interface (class Win : public QFrame, public WinApi) and
+// hands itself to WSide; tests hand in a recording double. Every call comes
+// from the GUI thread.
+#include <QByteArray>
+#include <QFont>
+#include <QHash>
+#include <QPixmap>
+#include <QString>
+
+class QSqlError;
+class WContent;
+class WMedia;
+
+class WinApi {
+public:
+    virtual ~WinApi() = default;
+
+    // Opens a course of the library (left release on a library row). The
+    // window disables the side panel, refreshes the course and ends with
+    // WSide::OpenCourse.
+    virtual void Course(const QByteArray& lid, const QByteArray& cid) = 0;
+    // The course page's back button calls it with code 0: stop playback, reset
+    // the playback area and come back through WSide::ShowLibrary. While an
+    // exam runs the window shows its "Exam Active." dialog instead.
+    virtual void CloseCourse(int code, int number, const QString& text) = 0;
+    // A left release on a content row: the window's routing (refusals, gate,
+    // selection through WContent::SetSelected, then the overlay or the player).
+    virtual void OpenRow(WContent* row) = 0;
+    // The playback area goes back to its idle view (side panel switched to the
+    // downloads or the settings page).
+    virtual void ShowIdle() = 0;
+    // Queues the row's file for download; low picks the low-complexity file.
+    virtual void AddDownload(WMedia* row, bool low) = 0;
+    // Stops the row first when it plays, then removes both of its files.
+    virtual void DeleteMediaFiles(WMedia* row) = 0;
+    // false for "no error"; otherwise shows the database error dialog.
+    virtual bool DbError(const QSqlError& error) = 0;
+
+    // The shared large font: names are elided with its metrics.
+    virtual QFont LargeFont() const = 0;
+    // The icon table: "vid", "aud", "txt", "dls", "exm" (13 px), "uw", "ub",
+    // "dw", "db" (15 px). A null pixmap for an unknown key.
+    virtual QPixmap Icon(const QString& key) const = 0;
+
+    // Builders the window can use for the two objects above.
+    static QFont MakeLargeFont();
+    static QHash<QString, QPixmap> MakeIconTable();
+};
