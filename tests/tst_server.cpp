@@ -160,7 +160,7 @@ private Q_SLOTS:
     // certificate for the same host from another CA. The second server also shows that
     // SIGTERM stops it cleanly.
     void tlsVerification() {
-        const Reply ok = Get(AppUrl("player/"));
+        const Reply ok = Get(AppUrl());
         QCOMPARE(ok.error, QNetworkReply::NoError);
         QCOMPARE(ok.status, 200);
 
@@ -172,7 +172,7 @@ private Q_SLOTS:
                      "--https-port", "9444", "--control-port", "0", "--ready-file", dir.filePath("ready"),
                      "--log", dir.filePath("log")});
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("ready")), 10000);
-        const Reply bad = Get(AppUrl("player/", 9443));
+        const Reply bad = Get(AppUrl(QString(), 9443));
         QCOMPARE(bad.error, QNetworkReply::SslHandshakeFailedError);
         QCOMPARE(bad.status, 0);
 

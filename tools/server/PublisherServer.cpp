@@ -188,6 +188,11 @@ PublisherServer::Answer PublisherServer::App(const httplib::Request& req, const 
         }
         return Post(req.body, kind, upload);
     }
+    if (path == "/") {
+        // The address itself answers a plain GET, so that reaching the server can be checked.
+        a.body = "tarsilo test publisher\n";
+        return a;
+    }
     if (path == "/player/") {
         const auto v = m_plan.Version();
         a.body = v ? *v : m_pub.Version();
