@@ -218,11 +218,11 @@ QString WAddCourse::Message(Result result, const QString& detail) const {
     case BadFolder:
         return tr("Bad Folder.");
     case FolderFailed:
-        return tr("Folder Failed.").arg(m_folder->text().trimmed().toHtmlEscaped());
+        return tr("Folder %1 Failed.").arg(m_folder->text().trimmed().toHtmlEscaped());
     case Exists:
         return tr("Course Exists.");
     case DbFailed:
-        return tr("Add Failed.").arg(detail.toHtmlEscaped());
+        return tr("Add Failed %1.").arg(detail.toHtmlEscaped());
     }
     return {};
 }

@@ -190,7 +190,7 @@ bool WCourse::DeleteFiles() {
     if (!IsDeletableFolder(m_path)) {
         auto* dialog = new WDialog(window());
         dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
-        dialog->SetText(tr("Folder Not Deleted.").arg(m_path.toHtmlEscaped()), true);
+        dialog->SetText(tr("Folder %1 Not Deleted.").arg(m_path.toHtmlEscaped()), true);
         return false;
     }
     // A failed removal is not reported; what could be removed is gone.

@@ -219,6 +219,14 @@
         <source>Settings</source>
         <translation>الإعدادات</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>إضافة دورة</translation>
+    </message>
+    <message>
+        <source>Library Empty.</source>
+        <translation>لم تتم إضافة أي دورة بعد. اضغط «إضافة دورة» والصق رابط الدورة من صفحتها على الموقع، أو اكتب معرّف المكتبة ومعرّف الدورة.</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
@@ -265,6 +273,77 @@
     <message>
         <source>Cancel</source>
         <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Folder %1 Not Deleted.</source>
+        <translation>لم يُحذف المجلد %1: فهو ليس مجلدًا خاصًا بهذه الدورة (مسار فارغ أو جذر قرص أو مجلدك الرئيسي).</translation>
+    </message>
+</context>
+<context>
+    <name>WAddCourse</name>
+    <message>
+        <source>Add Course</source>
+        <translation>إضافة دورة</translation>
+    </message>
+    <message>
+        <source>Course Link</source>
+        <translation>رابط صفحة الدورة على الموقع</translation>
+    </message>
+    <message>
+        <source>Or Ids</source>
+        <translation>أو معرّفا الدورة</translation>
+    </message>
+    <message>
+        <source>Library Id</source>
+        <translation>معرّف المكتبة</translation>
+    </message>
+    <message>
+        <source>Course Id</source>
+        <translation>معرّف الدورة</translation>
+    </message>
+    <message>
+        <source>Storage Folder</source>
+        <translation>مجلد ملفات الدورة</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>اختيار</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>إضافة</translation>
+    </message>
+    <message>
+        <source>No Course.</source>
+        <translation>الصق رابط الدورة أو اكتب معرّف المكتبة ومعرّف الدورة.</translation>
+    </message>
+    <message>
+        <source>Bad Link.</source>
+        <translation>هذا ليس رابط دورة من الموقع. افتح صفحة الدورة على الموقع وانسخ عنوانها.</translation>
+    </message>
+    <message>
+        <source>Bad Ids.</source>
+        <translation>يتكون كل معرّف من 24 حرفًا بالضبط: الأرقام من 0 إلى 9 والحروف من a إلى f.</translation>
+    </message>
+    <message>
+        <source>Bad Folder.</source>
+        <translation>اختر مجلدًا خاصًا بالدورة، لا جذر قرص ولا مجلدك الرئيسي، لأن حذف ملفات الدورة يزيل هذا المجلد.</translation>
+    </message>
+    <message>
+        <source>Folder %1 Failed.</source>
+        <translation>تعذّر إنشاء المجلد %1.</translation>
+    </message>
+    <message>
+        <source>Course Exists.</source>
+        <translation>هذه الدورة موجودة في المكتبة بالفعل.</translation>
+    </message>
+    <message>
+        <source>Add Failed %1.</source>
+        <translation>تعذّر حفظ الدورة: %1</translation>
     </message>
 </context>
 <context>

@@ -219,6 +219,14 @@
         <source>Settings</source>
         <translation>Settings</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>Add Course</translation>
+    </message>
+    <message>
+        <source>Library Empty.</source>
+        <translation>No course has been added yet. Press Add Course and paste the course link from the course's page on the web site, or type its library id and course id.</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
@@ -265,6 +273,77 @@
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Folder %1 Not Deleted.</source>
+        <translation>The folder %1 was not deleted: it is not a folder of its own for this course (an empty path, a drive's root or your home folder).</translation>
+    </message>
+</context>
+<context>
+    <name>WAddCourse</name>
+    <message>
+        <source>Add Course</source>
+        <translation>Add Course</translation>
+    </message>
+    <message>
+        <source>Course Link</source>
+        <translation>Link of the course's page on the web site</translation>
+    </message>
+    <message>
+        <source>Or Ids</source>
+        <translation>Or the two ids of the course</translation>
+    </message>
+    <message>
+        <source>Library Id</source>
+        <translation>Library id</translation>
+    </message>
+    <message>
+        <source>Course Id</source>
+        <translation>Course id</translation>
+    </message>
+    <message>
+        <source>Storage Folder</source>
+        <translation>Folder for the course's files</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>No Course.</source>
+        <translation>Paste the course link or type the library id and the course id.</translation>
+    </message>
+    <message>
+        <source>Bad Link.</source>
+        <translation>This is not a course link of the web site. Open the course's page on the web site and copy its address.</translation>
+    </message>
+    <message>
+        <source>Bad Ids.</source>
+        <translation>Each id has exactly 24 characters, digits 0-9 and letters a-f.</translation>
+    </message>
+    <message>
+        <source>Bad Folder.</source>
+        <translation>Choose a folder of its own for the course: not a drive's root and not your home folder, since deleting the course's files removes this folder.</translation>
+    </message>
+    <message>
+        <source>Folder %1 Failed.</source>
+        <translation>The folder %1 could not be created.</translation>
+    </message>
+    <message>
+        <source>Course Exists.</source>
+        <translation>This course is already in the library.</translation>
+    </message>
+    <message>
+        <source>Add Failed %1.</source>
+        <translation>The course could not be stored: %1</translation>
     </message>
 </context>
 <context>

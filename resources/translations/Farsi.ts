@@ -219,6 +219,14 @@
         <source>Settings</source>
         <translation>تنظیمات</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>افزودن دوره</translation>
+    </message>
+    <message>
+        <source>Library Empty.</source>
+        <translation>هنوز دوره‌ای اضافه نشده است. «افزودن دوره» را بزنید و پیوند دوره را از صفحه دوره در وب‌سایت بچسبانید، یا شناسه کتابخانه و شناسه دوره را وارد کنید.</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
@@ -265,6 +273,77 @@
     <message>
         <source>Cancel</source>
         <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>Folder %1 Not Deleted.</source>
+        <translation>پوشه %1 حذف نشد: این پوشه، پوشه مخصوص این دوره نیست (مسیر خالی، ریشه درایو یا پوشه خانگی شما).</translation>
+    </message>
+</context>
+<context>
+    <name>WAddCourse</name>
+    <message>
+        <source>Add Course</source>
+        <translation>افزودن دوره</translation>
+    </message>
+    <message>
+        <source>Course Link</source>
+        <translation>پیوند صفحه دوره در وب‌سایت</translation>
+    </message>
+    <message>
+        <source>Or Ids</source>
+        <translation>یا دو شناسه دوره</translation>
+    </message>
+    <message>
+        <source>Library Id</source>
+        <translation>شناسه کتابخانه</translation>
+    </message>
+    <message>
+        <source>Course Id</source>
+        <translation>شناسه دوره</translation>
+    </message>
+    <message>
+        <source>Storage Folder</source>
+        <translation>پوشه فایل‌های دوره</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>انتخاب</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>افزودن</translation>
+    </message>
+    <message>
+        <source>No Course.</source>
+        <translation>پیوند دوره را بچسبانید یا شناسه کتابخانه و شناسه دوره را وارد کنید.</translation>
+    </message>
+    <message>
+        <source>Bad Link.</source>
+        <translation>این پیوند، پیوند دوره‌ای از وب‌سایت نیست. صفحه دوره را در وب‌سایت باز کنید و نشانی آن را کپی کنید.</translation>
+    </message>
+    <message>
+        <source>Bad Ids.</source>
+        <translation>هر شناسه دقیقاً ۲۴ نویسه دارد: رقم‌های 0 تا 9 و حرف‌های a تا f.</translation>
+    </message>
+    <message>
+        <source>Bad Folder.</source>
+        <translation>برای دوره پوشه‌ای جداگانه انتخاب کنید، نه ریشه درایو و نه پوشه خانگی خود؛ زیرا حذف فایل‌های دوره این پوشه را پاک می‌کند.</translation>
+    </message>
+    <message>
+        <source>Folder %1 Failed.</source>
+        <translation>پوشه %1 ساخته نشد.</translation>
+    </message>
+    <message>
+        <source>Course Exists.</source>
+        <translation>این دوره از قبل در فهرست دوره‌ها هست.</translation>
+    </message>
+    <message>
+        <source>Add Failed %1.</source>
+        <translation>دوره ذخیره نشد: %1</translation>
     </message>
 </context>
 <context>

@@ -219,6 +219,14 @@
         <source>Settings</source>
         <translation>ڕێکخستنەکان</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>زیادکردنی خول</translation>
+    </message>
+    <message>
+        <source>Library Empty.</source>
+        <translation>هێشتا هیچ خولێک زیاد نەکراوە. «زیادکردنی خول» دابگرە و بەستەری خولەکە لە پەڕەی خولەکە لە ماڵپەڕەکە دابنێ، یان ناسنامەی کتێبخانە و ناسنامەی خولەکە بنووسە.</translation>
+    </message>
 </context>
 <context>
     <name>WCourse</name>
@@ -265,6 +273,77 @@
     <message>
         <source>Cancel</source>
         <translation>هەڵوەشاندنەوە</translation>
+    </message>
+    <message>
+        <source>Folder %1 Not Deleted.</source>
+        <translation>بوخچەی %1 نەسڕایەوە: ئەمە بوخچەی تایبەتی ئەم خولە نییە (ڕێڕەوی بەتاڵ، ڕەگی درایڤ یان بوخچەی ماڵەوەت).</translation>
+    </message>
+</context>
+<context>
+    <name>WAddCourse</name>
+    <message>
+        <source>Add Course</source>
+        <translation>زیادکردنی خول</translation>
+    </message>
+    <message>
+        <source>Course Link</source>
+        <translation>بەستەری پەڕەی خولەکە لە ماڵپەڕەکە</translation>
+    </message>
+    <message>
+        <source>Or Ids</source>
+        <translation>یان دوو ناسنامەی خولەکە</translation>
+    </message>
+    <message>
+        <source>Library Id</source>
+        <translation>ناسنامەی کتێبخانە</translation>
+    </message>
+    <message>
+        <source>Course Id</source>
+        <translation>ناسنامەی خول</translation>
+    </message>
+    <message>
+        <source>Storage Folder</source>
+        <translation>بوخچەی فایلەکانی خول</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>هەڵبژاردن</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>هەڵوەشاندنەوە</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>زیادکردن</translation>
+    </message>
+    <message>
+        <source>No Course.</source>
+        <translation>بەستەری خولەکە دابنێ یان ناسنامەی کتێبخانە و ناسنامەی خولەکە بنووسە.</translation>
+    </message>
+    <message>
+        <source>Bad Link.</source>
+        <translation>ئەمە بەستەری خولێکی ماڵپەڕەکە نییە. پەڕەی خولەکە لە ماڵپەڕەکە بکەرەوە و ناونیشانەکەی کۆپی بکە.</translation>
+    </message>
+    <message>
+        <source>Bad Ids.</source>
+        <translation>هەر ناسنامەیەک ڕێک ٢٤ پیتە: ژمارەکانی 0 تا 9 و پیتەکانی a تا f.</translation>
+    </message>
+    <message>
+        <source>Bad Folder.</source>
+        <translation>بوخچەیەکی تایبەت بۆ خولەکە هەڵبژێرە، نە ڕەگی درایڤ و نە بوخچەی ماڵەوەت؛ چونکە سڕینەوەی فایلەکانی خول ئەم بوخچەیە دەسڕێتەوە.</translation>
+    </message>
+    <message>
+        <source>Folder %1 Failed.</source>
+        <translation>بوخچەی %1 دروست نەکرا.</translation>
+    </message>
+    <message>
+        <source>Course Exists.</source>
+        <translation>ئەم خولە پێشتر لە لیستی خولەکاندا هەیە.</translation>
+    </message>
+    <message>
+        <source>Add Failed %1.</source>
+        <translation>خولەکە پاشەکەوت نەکرا: %1</translation>
     </message>
 </context>
 <context>
