@@ -1,0 +1,188 @@
+#include "media/Player.h"
+#include "media/QtAudioSink.h"
+
+#include <QMetaMethod>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+// The Decoder waits once for space when more than this many frames are queued.
+constexpr qint64 queueBound = 30;
+// How often the device's free space is polled while a period waits for room.
+constexpr unsigned long spacePollMs = 3;
+} // namespace
+
+Player::Player(QObject* parent)
+    : QThread(parent), m_factory([] { return std::make_unique<QtAudioSink>(); }) {}
+
+Player::~Player() {
+    Stop();
+    wait();
+}
+
+void Player::SetSinkFactory(AudioSinkFactory factory) { m_factory = std::move(factory); }
+
+void Player::Start(const QAudioDeviceInfo& device, const QAudioFormat& format) {
+    wait();
+    m_device = device;
+    m_format = format;
+    m_seekFlush = false;
+    {
+        QMutexLocker locker(&m_lock);
+        m_running = true;
+        m_playing = true;
+    }
+    start(QThread::TimeCriticalPriority);
+}
+
+void Player::Stop() {
+    QMutexLocker locker(&m_lock);
+    m_running = false;
+    m_playing = true;
+    WakeAllLocked();
+    FlushLocked();
+}
+
+void Player::WakeAllLocked() {
+    m_spaceAvailable.wakeOne();
+    m_resume.wakeOne();
+    m_frameAvailable.wakeOne();
+}
+
+void Player::Enqueue(AVFrame* frame) {
+    FramePtr owned(frame);
+    QMutexLocker locker(&m_lock);
+    if (m_count > queueBound)
+        m_spaceAvailable.wait(&m_lock);
+    if (m_running) {
+        m_queue.push_back(std::move(owned));
+        ++m_count;
+    }
+    m_frameAvailable.wakeOne();
+}
+
+void Player::FlushLocked() {
+    m_queue.clear();
+    m_count = 0;
+    m_spaceAvailable.wakeOne();
+}
+
+void Player::Flush() {
+    QMutexLocker locker(&m_lock);
+    FlushLocked();
+}
+
+void Player::SeekFlush() {
+    QMutexLocker locker(&m_lock);
+    FlushLocked();
+    m_seekFlush = true;
+    m_resume.wakeOne();
+}
+
+qint64 Player::Count() {
+    QMutexLocker locker(&m_lock);
+    return m_count;
+}
+
+void Player::WaitDrained() {
+    while (m_running && Count() > 0)
+        QThread::msleep(50);
+}
+
+bool Player::PlayPause(int a) {
+    QMutexLocker locker(&m_lock);
+    const bool play = a < 0 ? !m_playing : a != 0;
+    m_playing = play;
+    if (play)
+        m_resume.wakeOne();
+    return play;
+}
+
+// Moves whole periods from the FIFO to the device, each once the device has
+// room for it. False when the run was stopped while waiting.
+bool Player::WritePeriods(AudioSink& sink, AVFifo* fifo, std::vector<char>& period) {
+    const int p = int(period.size());
+    while (av_fifo_can_read(fifo) >= size_t(p)) {
+        av_fifo_read(fifo, period.data(), size_t(p));
+        while (sink.BytesFree() < p) {
+            if (!m_running)
+                return false;
+            QThread::msleep(spacePollMs);
+        }
+        sink.Write(period.data(), p);
+    }
+    return true;
+}
+
+void Player::run() {
+    const int bytesPerFrame = m_format.bytesPerFrame();
+    // 100 ms of audio: bounds the latency between decode and sound, and
+    // survives a busy moment of the producer.
+    const int bufferBytes = bytesPerFrame * m_format.sampleRate() / 10;
+    std::unique_ptr<AudioSink> sink = m_factory();
+    int failure = 0;
+    FifoPtr fifo;
+    std::vector<char> period;
+    if (!sink->Start(m_device, m_format, bufferBytes) || bytesPerFrame <= 0) {
+        failure = sink->Error() ? sink->Error() : int(QAudio::OpenError);
+    } else {
+        fifo.reset(av_fifo_alloc2(size_t(std::max(1, sink->BufferSize())) * 2, 1, AV_FIFO_FLAG_AUTO_GROW));
+        // A period is written whole; a device that reports none (or an odd
+        // size) gets whole sample frames.
+        int p = sink->PeriodSize();
+        if (p <= 0)
+            p = std::max(bytesPerFrame, bufferBytes / 4);
+        p -= p % bytesPerFrame;
+        period.resize(size_t(std::max(p, bytesPerFrame)));
+    }
+
+    while (!failure && m_running) {
+        FramePtr frame;
+        {
+            QMutexLocker locker(&m_lock);
+            if (!m_playing && !m_seekFlush)
+                m_resume.wait(&m_lock);
+            if (m_queue.empty() && m_running)
+                m_frameAvailable.wait(&m_lock);
+            if (m_queue.empty() || !m_running)
+                continue;
+            frame = std::move(m_queue.front());
+            m_queue.pop_front();
+            --m_count;
+            m_spaceAvailable.wakeOne();
+        }
+        if (frame->width != 0) {
+            static const QMetaMethod paint = QMetaMethod::fromSignal(&Player::Paint);
+            if (isSignalConnected(paint))
+                Q_EMIT Paint(frame.release()); // the receiver frees it
+            m_seekFlush = false;
+            continue;
+        }
+        if (m_seekFlush)
+            continue; // frame freed: audio before the first picture after a seek
+        const int state = sink->Error();
+        if (state != QAudio::NoError && state != QAudio::UnderrunError) {
+            failure = state;
+            break;
+        }
+        const size_t n = size_t(frame->nb_samples) * size_t(bytesPerFrame);
+        av_fifo_write(fifo.get(), frame->data[0], n);
+        frame.reset();
+        WritePeriods(*sink, fifo.get(), period);
+    }
+
+    if (failure) {
+        if (m_ownerStop)
+            *m_ownerStop = true;
+        {
+            QMutexLocker locker(&m_lock);
+            m_running = false;
+            m_playing = true;
+            WakeAllLocked();
+            FlushLocked();
+        }
+        Q_EMIT Error(4, failure, QString());
+    }
+    sink.reset(); // stops the sound
+}

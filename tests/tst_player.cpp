@@ -1,0 +1,301 @@
+// The Player against the real sound output (QAudioOutput into the PulseAudio
+// null sink, recorded from its monitor), with a tap that also keeps a copy of
+// every byte the Player wrote.
+#include "media/Player.h"
+#include "media/QtAudioSink.h"
+#include "MediaAudio.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace media_test;
+
+namespace {
+
+// What a tap saw; outlives the sink, which dies in the Player thread.
+struct TapLog {
+    QMutex lock;
+    QByteArray written;
+    int askedBuffer = 0;
+    int period = 0;
+    int failAfterWrites = -1; // report an I/O error after this many writes
+    int writes = 0;
+};
+
+class TapSink : public AudioSink {
+public:
+    explicit TapSink(std::shared_ptr<TapLog> log) : m_log(std::move(log)) {}
+    bool Start(const QAudioDeviceInfo& device, const QAudioFormat& format, int bufferBytes) override {
+        m_log->askedBuffer = bufferBytes;
+        const bool ok = m_real.Start(device, format, bufferBytes);
+        m_log->period = m_real.PeriodSize();
+        return ok;
+    }
+    int BufferSize() const override { return m_real.BufferSize(); }
+    int PeriodSize() const override { return m_real.PeriodSize(); }
+    int BytesFree() override { return m_real.BytesFree(); }
+    int Error() const override {
+        QMutexLocker l(&m_log->lock);
+        if (m_log->failAfterWrites >= 0 && m_log->writes >= m_log->failAfterWrites)
+            return QAudio::IOError;
+        return m_real.Error();
+    }
+    qint64 Write(const char* data, qint64 n) override {
+        QMutexLocker l(&m_log->lock);
+        m_log->written.append(data, int(n));
+        ++m_log->writes;
+        return m_real.Write(data, n);
+    }
+
+private:
+    std::shared_ptr<TapLog> m_log;
+    QtAudioSink m_real;
+};
+
+QAudioFormat cdFormat() {
+    QAudioFormat f;
+    f.setSampleRate(44100);
+    f.setChannelCount(2);
+    f.setSampleSize(16);
+    f.setSampleType(QAudioFormat::SignedInt);
+    f.setByteOrder(QAudioFormat::LittleEndian);
+    f.setCodec("audio/pcm");
+    return f;
+}
+
+constexpr int frameSamples = 1024;
+
+// The bytes a run of tone frames carries, to compare with what was written.
+QByteArray toneBytes(int frames) {
+    double phase = 0;
+    QByteArray all;
+    for (int i = 0; i < frames; ++i) {
+        AVFrame* f = toneFrame(440, 44100, 2, frameSamples, phase);
+        all.append(reinterpret_cast<const char*>(f->data[0]), frameSamples * 4);
+        av_frame_free(&f);
+    }
+    return all;
+}
+
+bool waitFor(const std::function<bool()>& cond, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+} // namespace
+
+class TestPlayer : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init() { framesFreed() = 0; }
+    void playsToneInRealTime();
+    void pauseStopsSoundAndResumeLosesNothing();
+    void seekWhilePausedShowsFirstPicture();
+    void stopReleasesWaitingProducer();
+    void deviceFailureEndsWithCode4_data();
+    void deviceFailureEndsWithCode4();
+
+private:
+    Player* newPlayer(std::shared_ptr<TapLog>& log) {
+        log = std::make_shared<TapLog>();
+        auto* p = new Player(this);
+        p->SetSinkFactory([log] { return std::make_unique<TapSink>(log); });
+        return p;
+    }
+};
+
+void TestPlayer::initTestCase() {
+    if (!nullSinkAvailable())
+        QSKIP("needs a PulseAudio server with the null sink \"nullsink\"");
+}
+
+void TestPlayer::playsToneInRealTime() {
+    std::shared_ptr<TapLog> log;
+    Player* p = newPlayer(log);
+    MonitorRecorder rec;
+    QVERIFY(rec.Start());
+    p->Start(QAudioDeviceInfo::defaultOutputDevice(), cdFormat());
+    const int frames = 2 * 44100 / frameSamples; // about 2 s
+    double phase = 0;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < frames; ++i)
+        p->Enqueue(toneFrame(440, 44100, 2, frameSamples, phase));
+    p->WaitDrained();
+    QThread::msleep(400);
+    const qint64 elapsed = t.elapsed();
+    p->Stop();
+    p->wait();
+    const auto samples = rec.Stop();
+
+    // 100 ms at 44.1 kHz, 4 bytes a frame.
+    QCOMPARE(log->askedBuffer, 17640);
+    QVERIFY(log->period > 0);
+    // Everything but the last partial period reached the device, in order.
+    const QByteArray expected = toneBytes(frames);
+    QVERIFY(expected.size() - log->written.size() < log->period);
+    QVERIFY(expected.startsWith(log->written));
+    QCOMPARE(framesFreed().load(), 2 * frames); // the reference tone frames count too
+    QVERIFY2(elapsed > 1500, "the device paces the Player");
+
+    const Span s = soundSpan(samples);
+    const double media = double(log->written.size()) / 4 / 44100;
+    const double heard = loudSeconds(samples);
+    qInfo("recorded %.3f s of sound for %.3f s written, period %d bytes", heard, media, log->period);
+    QVERIFY(std::abs(heard - media) < media * 0.02);
+    const double hz = frequency(samples, s.first, s.last);
+    QVERIFY2(std::abs(hz - 440) < 2, qPrintable(QString::number(hz)));
+    // A stalled device is restarted after two periods (QtAudioSink): at most
+    // that much silence inside the sound.
+    const double gap = longestGap(samples, s.first, s.last);
+    QVERIFY2(gap < 0.05, qPrintable(QString::number(gap)));
+}
+
+void TestPlayer::pauseStopsSoundAndResumeLosesNothing() {
+    std::shared_ptr<TapLog> log;
+    Player* p = newPlayer(log);
+    MonitorRecorder rec;
+    QVERIFY(rec.Start());
+    p->Start(QAudioDeviceInfo::defaultOutputDevice(), cdFormat());
+    const int frames = 3 * 44100 / frameSamples;
+    std::atomic<bool> produced{false};
+    std::unique_ptr<QThread> producer(QThread::create([&] {
+        double phase = 0;
+        for (int i = 0; i < frames; ++i)
+            p->Enqueue(toneFrame(440, 44100, 2, frameSamples, phase));
+        produced = true;
+    }));
+    producer->start();
+    QTest::qWait(1000);
+    QVERIFY(!p->PlayPause(0));
+    QTest::qWait(300);
+    const int writtenAtPause = log->written.size();
+    QTest::qWait(700);
+    QCOMPARE(log->written.size(), writtenAtPause); // nothing written while paused
+    QVERIFY(p->PlayPause(-1));
+    QVERIFY(waitFor([&] { return produced.load(); }, 5000));
+    p->WaitDrained();
+    QThread::msleep(400);
+    p->Stop();
+    p->wait();
+    producer->wait();
+    const auto samples = rec.Stop();
+
+    const QByteArray expected = toneBytes(frames);
+    QVERIFY(expected.size() - log->written.size() < log->period);
+    QVERIFY(expected.startsWith(log->written)); // the media timeline has no hole
+    const Span s = soundSpan(samples);
+    const double gap = longestGap(samples, s.first, s.last);
+    qInfo("pause of 1.0 s left %.3f s of silence", gap);
+    // The device plays out at most its buffer (and a period) after the pause.
+    QVERIFY2(gap > 0.8 && gap < 1.1, qPrintable(QString::number(gap)));
+    QCOMPARE(framesFreed().load(), 2 * frames);
+}
+
+void TestPlayer::seekWhilePausedShowsFirstPicture() {
+    std::shared_ptr<TapLog> log;
+    Player* p = newPlayer(log);
+    QList<int> painted;
+    connect(p, &Player::Paint, this, [&](AVFrame* f) {
+        painted << f->data[0][0];
+        av_frame_free(&f);
+    }, Qt::QueuedConnection);
+    p->Start(QAudioDeviceInfo::defaultOutputDevice(), cdFormat());
+    p->PlayPause(0);
+    double phase = 0;
+    p->Enqueue(toneFrame(440, 44100, 2, frameSamples, phase)); // before the seek: flushed
+    p->SeekFlush();
+    QCOMPARE(p->Count(), 0);
+    p->Enqueue(toneFrame(440, 44100, 2, frameSamples, phase)); // dropped until the picture
+    p->Enqueue(videoFrame(16, 8, 7));
+    p->Enqueue(toneFrame(440, 44100, 2, frameSamples, phase)); // waits: still paused
+    p->Enqueue(videoFrame(16, 8, 8));
+    QVERIFY(waitFor([&] { return !painted.isEmpty(); }, 2000));
+    QTest::qWait(300);
+    QCOMPARE(painted, QList<int>{7});
+    QCOMPARE(p->Count(), 2);
+    QVERIFY(!p->IsSeekFlush());
+    QCOMPARE(log->written.size(), 0);
+    p->PlayPause(1);
+    QVERIFY(waitFor([&] { return painted.size() == 2; }, 2000));
+    QCOMPARE(painted.last(), 8);
+    p->Stop();
+    p->wait();
+    QCOMPARE(framesFreed().load(), 5);
+}
+
+void TestPlayer::stopReleasesWaitingProducer() {
+    std::shared_ptr<TapLog> log;
+    Player* p = newPlayer(log);
+    p->Start(QAudioDeviceInfo::defaultOutputDevice(), cdFormat());
+    p->PlayPause(0);
+    std::atomic<int> offered{0};
+    std::unique_ptr<QThread> producer(QThread::create([&] {
+        double phase = 0;
+        for (int i = 0; i < 40; ++i) {
+            p->Enqueue(toneFrame(440, 44100, 2, frameSamples, phase));
+            ++offered;
+        }
+    }));
+    producer->start();
+    // 31 frames queued, the 32nd waits for space.
+    QVERIFY(waitFor([&] { return p->Count() == 31; }, 2000));
+    QTest::qWait(200);
+    QCOMPARE(offered.load(), 31);
+    p->Stop();
+    QVERIFY(producer->wait(2000));
+    QCOMPARE(offered.load(), 40);
+    QVERIFY(p->wait(2000));
+    QCOMPARE(p->Count(), 0);
+    QCOMPARE(framesFreed().load(), 40);
+}
+
+void TestPlayer::deviceFailureEndsWithCode4_data() {
+    QTest::addColumn<bool>("badFormat");
+    QTest::addColumn<int>("number");
+    QTest::newRow("device refuses the format") << true << int(QAudio::OpenError);
+    QTest::newRow("write fails while playing") << false << int(QAudio::IOError);
+}
+
+void TestPlayer::deviceFailureEndsWithCode4() {
+    QFETCH(bool, badFormat);
+    QFETCH(int, number);
+    std::shared_ptr<TapLog> log;
+    Player* p = newPlayer(log);
+    log->failAfterWrites = badFormat ? -1 : 3;
+    std::atomic<bool> ownerStop{false};
+    p->SetStopFlag(&ownerStop);
+    QSignalSpy errors(p, &Player::Error);
+    QAudioFormat format = cdFormat();
+    if (badFormat)
+        format.setSampleType(QAudioFormat::UnSignedInt); // no device plays unsigned 16-bit
+    p->Start(QAudioDeviceInfo::defaultOutputDevice(), format);
+    double phase = 0;
+    for (int i = 0; i < 20 && p->IsRunning(); ++i)
+        p->Enqueue(toneFrame(440, 44100, 2, frameSamples, phase));
+    QVERIFY(p->wait(3000));
+    QCoreApplication::processEvents();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors[0][0].toInt(), 4);
+    QCOMPARE(errors[0][1].toInt(), number);
+    QVERIFY(ownerStop);
+    QVERIFY(!p->IsRunning());
+    QCOMPARE(p->Count(), 0);
+    // A frame offered after the failure is freed, not queued.
+    p->Enqueue(toneFrame(440, 44100, 2, frameSamples, phase));
+    QCOMPARE(p->Count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestPlayer)
+#include "tst_player.moc"
