@@ -1,5 +1,6 @@
 #include "media/VeloReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -20,6 +21,7 @@ constexpr uint32_t kMaxStored = (uint32_t(1) << 29) - 1;
 // and a 1-byte marker. Bounds the declared counts by the file size before
 // anything is allocated.
 constexpr uint64_t kMinEntryBytes = 3;
+constexpr int kReadChunk = 1 << 20;
 
 int FileRead(void* opaque, uint8_t* buf, int size) {
     size_t n = fread(buf, 1, size_t(size), static_cast<FILE*>(opaque));
@@ -305,14 +307,34 @@ int VeloReader::ReadPacket(AVPacket* pkt) {
             return r < 0 ? int(r) : AVERROR(EAGAIN);
         m_forceSeek = false;
     }
+    // Large packets grow chunk by chunk as their bytes arrive, so a header
+    // that claims a huge packet in a short stream never allocates its claim.
     const int size = e->size;
-    int err = av_new_packet(pkt, size);
+    int err = av_new_packet(pkt, std::min(size, kReadChunk));
     if (err < 0)
         return err;
-    int got = avio_read(pb, pkt->data, size);
-    if (got != size) {
-        av_packet_unref(pkt);
-        return got < 0 ? got : AVERROR(EAGAIN);
+    int have = 0;
+    for (;;) {
+        const int want = pkt->size - have;
+        const int got = avio_read(pb, pkt->data + have, want);
+        if (got > 0)
+            have += got;
+        if (got != want) {
+            av_packet_unref(pkt);
+            if (got < 0 && have == 0)
+                return got;
+            // A short count is retried, unless the source said the data
+            // ended: a file cut inside a packet would be retried for ever.
+            const bool ended = pb->eof_reached && (pb->error == 0 || pb->error == AVERROR_EOF);
+            return ended ? AVERROR_EOF : AVERROR(EAGAIN);
+        }
+        if (have == size)
+            break;
+        err = av_grow_packet(pkt, std::min(size - have, kReadChunk));
+        if (err < 0) {
+            av_packet_unref(pkt);
+            return err;
+        }
     }
     ++m_ctx.current;
     const int kind = e->flags & 3;

@@ -28,7 +28,8 @@
 //   microseconds, stream_index 0/1, flags (AV_PKT_FLAG_KEY except for
 //   non-key video frames), pos = the index entry's distance value. It
 //   returns AVERROR_EOF at the end, AVERROR(EAGAIN) when the byte source
-//   delivered a short count (call again: the same packet is re-read), or
+//   delivered a short count (call again: the same packet is re-read; a short
+//   count followed by the source's end of data gives AVERROR_EOF), or
 //   the byte source's negative error. Packets come in stored order, which
 //   interleaves video among audio so that decode order keeps A/V in sync.
 //   Seeking. Seek(stream, t_us, mode): mode 1 backward, 16 forward, anything

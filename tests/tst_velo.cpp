@@ -197,6 +197,7 @@ private Q_SLOTS:
     void probe();
     void malformedHeaders_data();
     void malformedHeaders();
+    void payloadCutWithUnknownSize();
     void indexEntries();
     void packetFields();
     void timestampsAndPositions();
@@ -328,6 +329,31 @@ void TestVelo::malformedHeaders() {
         }
         QCOMPARE(n, 5);
     }
+}
+
+void TestVelo::payloadCutWithUnknownSize() {
+    // Without a size the header cannot tell; the packet cut short ends the
+    // stream instead of being retried for ever.
+    const QByteArray full = Build(Layout("AKAvA", 2));
+    MemSource src{full.left(full.size() - 2), 0, false};
+    VeloReader reader;
+    QCOMPARE(OpenMem(reader, src), 0);
+    PacketPtr pkt(av_packet_alloc());
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(reader.ReadPacket(pkt.get()), 0);
+        av_packet_unref(pkt.get());
+    }
+    QCOMPARE(reader.ReadPacket(pkt.get()), AVERROR_EOF);
+
+    // A packet claiming 500 MiB in a stream that has a few bytes left.
+    int ps = 0;
+    const QByteArray small = Build(Layout("AA", 1), &ps);
+    const QByteArray claim = small.left(ps - 2) + QByteArray("\x40\x1f\xff\xff\xff", 5) + small.mid(ps);
+    MemSource src2{claim, 0, false};
+    QCOMPARE(OpenMem(reader, src2), 0);
+    QCOMPARE(reader.ReadPacket(pkt.get()), 0);
+    av_packet_unref(pkt.get());
+    QCOMPARE(reader.ReadPacket(pkt.get()), AVERROR_EOF);
 }
 
 void TestVelo::indexEntries() {
