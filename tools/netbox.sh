@@ -2,7 +2,8 @@
 # netbox.sh COMMAND [ARGS...]
 #
 # Runs COMMAND in a private network sandbox: its own mount and network namespaces
-# (unshare -m -n, needs root), where
+# (unshare -m -n, needs root; a network namespace of its own lets parallel runs use the
+# same fixed ports and keeps the machine's loopback untouched), where
 #   - /etc/hosts maps the application host and dl0 ... dl19.<content domain> to 127.0.0.1,
 #   - /etc/ssl/certs holds only a test CA made for this run, which signs the test server's
 #     certificate (Qt reads its trusted certificates from that folder),
@@ -14,6 +15,9 @@
 #   NETBOX_PUBLISHER     publisher folder (default: a new empty one, removed afterwards)
 #   NETBOX_FAULTS        fault plan file given to the server at start
 #   NETBOX_KEEP=1        keep the run's folder (certificates, logs) and print where it is
+#   NETBOX_SHARE_NET=1   keep the machine's network namespace (only the mounts are private):
+#                        for a command that must reach abstract sockets, such as a session bus
+#                        started by dbus-launch; the server's ports must then be free
 #   TARSILO_SERVER       the server executable (default: found next to COMMAND's build tree)
 # Environment given to COMMAND:
 #   TARSILO_SERVER, TARSILO_PUBLISHER_DIR, TARSILO_SERVER_CONTROL (http://127.0.0.1:PORT),
@@ -29,7 +33,7 @@ if [ "${NETBOX_STAGE:-}" = inside ]; then
     unset NETBOX_STAGE
     mount --bind "$NETBOX_DIR/hosts" /etc/hosts || die "cannot mount /etc/hosts"
     mount --bind "$NETBOX_DIR/certs" /etc/ssl/certs || die "cannot mount /etc/ssl/certs"
-    ip link set lo up || die "cannot bring up loopback"
+    if [ "${NETBOX_SHARE_NET:-}" != 1 ]; then ip link set lo up || die "cannot bring up loopback"; fi
 
     server_pid=""
     cmd_pid=""
@@ -127,6 +131,10 @@ fi
 NETBOX_DIR=$(mktemp -d "${TMPDIR:-/tmp}/netbox.XXXXXX") || die "cannot make a folder"
 cleanup() { [ "${NETBOX_KEEP:-}" = 1 ] && echo "netbox: kept $NETBOX_DIR" >&2 || rm -rf "$NETBOX_DIR"; }
 trap cleanup EXIT
+# A stop request before the sandbox runs ends here; once it runs, it is passed on to it.
+inner=""
+on_stop() { if [ -n "$inner" ]; then kill -TERM "$inner" 2>/dev/null; else exit 143; fi; }
+trap on_stop TERM INT HUP
 
 hosts=("$APP_HOST")
 for ((i = 0; i < CONTENT_HOSTS; i++)); do hosts+=("dl$i.$CONTENT_DOMAIN"); done
@@ -175,9 +183,10 @@ export NETBOX_OTHER_CERT=$NETBOX_DIR/other.pem NETBOX_OTHER_KEY=$NETBOX_DIR/othe
 export TARSILO_SERVER_LOG=$NETBOX_DIR/requests.jsonl TARSILO_SERVER_DIAG=$NETBOX_DIR/server.log
 export TARSILO_SERVER_CONTROL=http://127.0.0.1:$CONTROL_PORT
 
-NETBOX_STAGE=inside unshare -m -n --propagation private -- bash "$(readlink -f "${BASH_SOURCE[0]}")" "$@" <&0 &
+namespaces=(-m -n)
+[ "${NETBOX_SHARE_NET:-}" = 1 ] && namespaces=(-m)
+NETBOX_STAGE=inside unshare "${namespaces[@]}" --propagation private -- bash "$(readlink -f "${BASH_SOURCE[0]}")" "$@" <&0 &
 inner=$!
-trap 'kill -TERM $inner 2>/dev/null' TERM INT HUP
 wait "$inner"
 rc=$?
 # A signal interrupts the first wait; wait again for the sandbox to finish its clean-up.
