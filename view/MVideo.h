@@ -1,0 +1,27 @@
+#pragma once
+#include "media/AvHolders.h"
+
+#include <QRect>
+
+class QWidget;
+
+// What the playback area asks of a video surface. A surface owns at most one
+// frame: each SetFrame frees the previous one, a Start for a video item frees
+// it, and the destructor frees the last. Everything runs in the GUI thread.
+class MVideo {
+public:
+    virtual ~MVideo() = default;
+    // Moves and resizes the surface's widget.
+    virtual void SetGeometry(const QRect& rect) = 0;
+    // On the Decoder's Started: width > 0 shows the surface and drops the
+    // previous item's frame; 0 (audio only) hides it.
+    virtual void Start(int width, int height) = 0;
+    // Takes ownership of frame (from the Decoder's Paint) and repaints.
+    virtual void SetFrame(AVFrame* frame) = 0;
+
+    virtual QWidget* Widget() = 0;
+    const AVFrame* Frame() const { return m_frame.get(); }
+
+protected:
+    FramePtr m_frame; // the frame on screen; none at start
+};

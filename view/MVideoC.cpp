@@ -1,0 +1,44 @@
+#include "view/MVideoC.h"
+
+#include <QImage>
+#include <QPainter>
+
+MVideoC::MVideoC(QWidget* parent) : QWidget(parent) {
+    // Every pixel is painted: nothing beneath needs drawing first.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+}
+
+void MVideoC::SetGeometry(const QRect& rect) {
+    setGeometry(rect);
+    m_paint = QRect(0, 0, rect.width(), rect.height());
+}
+
+void MVideoC::Start(int width, int /*height*/) {
+    if (width > 0) {
+        m_frame.reset();
+        show();
+        update();
+    } else {
+        hide();
+    }
+}
+
+void MVideoC::SetFrame(AVFrame* frame) {
+    m_frame.reset(frame); // the previous frame is freed here
+    update();
+}
+
+void MVideoC::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (!m_frame) {
+        p.fillRect(m_paint, Qt::black);
+        return;
+    }
+    // The first plane holds 0xffRRGGBB words: wrapped, not copied.
+    const QImage image(m_frame->data[0], m_frame->width, m_frame->height, m_frame->linesize[0],
+                       QImage::Format_RGB32);
+    p.drawImage(m_paint, image);
+}

@@ -1,0 +1,239 @@
+#include "view/WMain.h"
+
+#include "app/MError.h"
+#include "app/MLoad.h"
+#include "course/BButton.h"
+#include "store/Settings.h"
+#include "view/MImage.h"
+#include "view/MVideoC.h"
+#include "view/MVideoG.h"
+#include "view/WFoot.h"
+#include "view/WHead.h"
+#include "view/WLogo.h"
+
+#include <QDir>
+#include <QResizeEvent>
+#include <cmath>
+
+namespace {
+struct SurfaceSettings {
+    int vgpu = 0;
+    int vhwd = 0;
+    int vquality = 1;
+};
+
+SurfaceSettings CurrentSurfaceSettings() {
+    SurfaceSettings s;
+    if (const Settings* settings = Settings::instance()) {
+        s.vgpu = settings->vgpu;
+        s.vhwd = settings->vhwd;
+        s.vquality = settings->vquality;
+    }
+    return s;
+}
+} // namespace
+
+WMain::WMain(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("main"));
+    setMinimumSize(250, 197);
+    setAttribute(Qt::WA_Hover, true);
+
+    m_logo = new WLogo(this);
+    m_head = new WHead(this);
+    m_image = new MImage(this);
+    m_image->hide();
+    m_load = new MLoad(this);
+    // Placeholders for the exam and text overlays.
+    m_exam = new QWidget(this);
+    m_exam->hide();
+    m_text = new QWidget(this);
+    m_text->hide();
+    m_toggle = new BButton(QStringLiteral("side_on"), tr("Toggle Sidebar"), 22, 34, 0, 0, this);
+    m_toggle->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.4); border-radius: 3px"));
+    m_toggle->hide();
+    m_error = new MError(this);
+    m_foot = new WFoot(this);
+    m_foot->hide();
+    UpdateSideIcons();
+    m_active = true;
+}
+
+WMain::~WMain() = default;
+
+void WMain::MakeSurface() {
+    const SurfaceSettings s = CurrentSurfaceSettings();
+    if (m_video && s.vgpu == m_vgpu && s.vhwd == m_vhwd && s.vquality == m_vquality)
+        return;
+    m_video.reset();
+    if (s.vgpu)
+        m_video = std::make_unique<MVideoG>(s.vquality, this);
+    else
+        m_video = std::make_unique<MVideoC>(this);
+    m_vgpu = s.vgpu;
+    m_vhwd = s.vhwd;
+    m_vquality = s.vquality;
+    // Beneath every other child.
+    m_video->Widget()->lower();
+    m_video->Start(m_mediaShown ? m_videoWidth : 0, m_videoHeight);
+    Relayout();
+}
+
+void WMain::SetCourse(const QString& posterName, const QString& pictureFolder) {
+    m_load->Hide();
+    m_image->SetFolder(QDir(pictureFolder));
+    m_poster = posterName;
+    m_image->SetImage(posterName);
+    MakeSurface();
+}
+
+void WMain::Start(const CourseRow& item, int width, int height) {
+    m_mediaShown = true;
+    m_videoWidth = width;
+    m_videoHeight = height;
+    m_foot->SetMedia(item);
+    m_load->Hide();
+    m_image->hide();
+    if (width <= 0) {
+        m_image->SetImage(item.img.isEmpty() ? m_poster : item.img);
+        if (m_video)
+            m_video->Start(0, 0);
+    } else {
+        if (!m_video)
+            MakeSurface();
+        m_video->Start(width, height);
+    }
+    m_idle = 0;
+    m_foot->show();
+    m_head->show();
+    setCursor(Qt::ArrowCursor);
+    Relayout();
+}
+
+void WMain::Frame(AVFrame* frame) {
+    if (m_video)
+        m_video->SetFrame(frame);
+    else
+        av_frame_free(&frame);
+    if (m_load->isVisible())
+        m_load->Hide();
+}
+
+void WMain::ShowLoading(double fraction, const QString& text) {
+    m_logo->hide();
+    m_error->hide();
+    m_load->ShowLoading(fraction, text);
+}
+
+void WMain::ShowError(int code, int number, const QString& text) {
+    HideAll();
+    m_error->Show(code, number, text);
+}
+
+void WMain::ShowExam(const CourseRow&) {
+    HideAll();
+    m_toggle->show();
+    m_exam->show();
+    Activity(true);
+}
+
+void WMain::ShowText(const CourseRow&) {
+    HideAll();
+    m_toggle->show();
+    m_text->show();
+    Activity(true);
+}
+
+void WMain::ShowIdle() {
+    HideAll();
+    m_logo->show();
+}
+
+void WMain::ShowPoster() {
+    HideAll();
+    m_image->SetImage(m_poster);
+}
+
+void WMain::HideAll() {
+    m_mediaShown = false;
+    m_load->Hide();
+    m_error->hide();
+    m_exam->hide();
+    m_text->hide();
+    m_image->hide();
+    m_foot->hide();
+    m_toggle->hide();
+    if (m_video)
+        m_video->Start(0, 0);
+}
+
+void WMain::SetSidePanel(bool open) {
+    m_sideOpen = open;
+    UpdateSideIcons();
+}
+
+void WMain::SetSidePanelVertical(bool vertical) {
+    m_sideVertical = vertical;
+    UpdateSideIcons();
+}
+
+void WMain::UpdateSideIcons() {
+    const QString name = !m_sideOpen ? QStringLiteral("side")
+                         : m_sideVertical ? QStringLiteral("side_on_v")
+                                          : QStringLiteral("side_on");
+    m_toggle->SetIcon(name);
+    m_foot->SetSideIcon(name);
+}
+
+void WMain::Activity(bool reset) {
+    if (!m_active)
+        return;
+    if (reset) {
+        m_idle = 0;
+    } else if (++m_idle != 3) {
+        return;
+    }
+    m_foot->setVisible(m_mediaShown && m_idle == 0);
+    const bool head = m_idle == 0;
+    if (m_head->isHidden() == head) {
+        m_head->setVisible(head);
+        const bool blank = window()->isFullScreen() && m_idle != 0;
+        setCursor(blank ? Qt::BlankCursor : Qt::ArrowCursor);
+    }
+}
+
+QRect WMain::VideoRect(const QSize& area, const QSize& video) {
+    const int w = area.width();
+    const int h = area.height();
+    if (video.width() <= 0 || video.height() <= 0)
+        return QRect(0, 0, w, h);
+    const int fitHeight = int(std::lround(double(w) * video.height() / video.width()));
+    if (h < fitHeight) {
+        const int fitWidth = int(std::lround(double(h) * video.width() / video.height()));
+        return QRect((w - fitWidth) / 2, 0, fitWidth, h);
+    }
+    return QRect(0, (h - fitHeight) / 2, w, fitHeight);
+}
+
+void WMain::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    Relayout();
+}
+
+void WMain::Relayout() {
+    const int w = width();
+    const int h = height();
+    m_logo->setGeometry(0, 0, w, h);
+    m_head->setGeometry(0, 0, w, m_head->height());
+    if (!m_active)
+        return;
+    if (m_video)
+        m_video->SetGeometry(VideoRect(size(), QSize(m_videoWidth, m_videoHeight)));
+    const QRect all(0, 0, w, h);
+    m_load->setGeometry(all);
+    m_exam->setGeometry(all);
+    m_text->setGeometry(all);
+    m_image->setGeometry(all);
+    m_error->setGeometry(all);
+    m_toggle->move(w - 48, h - 48);
+    m_foot->setGeometry(0, h - m_foot->height(), w, m_foot->height());
+}
