@@ -213,6 +213,7 @@ private Q_SLOTS:
     void packetsRoundTrip();
     void packetsDecode();
     void packedSeeksLandOnKeyFrames();
+    void keyFrameKinds();
     void avSync_data();
     void avSync();
     void truncatedPackedFiles();
@@ -422,6 +423,13 @@ void TestVelo::timestampsAndPositions() {
         QCOMPARE(pkt->dts, pts[i]);
         av_packet_unref(pkt.get());
     }
+    // Flush forgets the buffered bytes; reading goes on from the same place.
+    QCOMPARE(reader.Seek(0, 666666, 0), 0); // audio 1 (place 2) is halfway: forward to place 3
+    reader.Flush();
+    QCOMPARE(reader.ReadPacket(pkt.get()), 0);
+    QCOMPARE(pkt->pts, int64_t(1333332));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(pkt->data), 3), QByteArray("ddd"));
+    av_packet_unref(pkt.get());
     // The audio index keeps positions and times for the availability scan.
     QCOMPARE(reader.AudioEntries()[2].timestamp, int64_t(1333332));
     QCOMPARE(reader.AudioEntries()[2].pos, int64_t(payload + 16));
@@ -735,6 +743,31 @@ void TestVelo::packedSeeksLandOnKeyFrames() {
             QVERIFY(got >= 1);
         }
     }
+}
+
+void TestVelo::keyFrameKinds() {
+    // Open GOPs: the first key frame is an IDR (kind 2), later ones are I
+    // frames with recovery points (kind 3); seeks land only on kind 2.
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "sine=d=6", "-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=6", "-c:v",
+                    "libx264", "-x264-params", "keyint=50:open-gop=1", "-bf", "3", "-c:a", "aac", Clip("og.mp4")}));
+    QVERIFY(Pack(Clip("og.mp4"), Clip("og.velo")));
+    VeloReader reader;
+    QCOMPARE(reader.OpenFile(Clip("og.velo").toStdString()), 0);
+    int kinds[4] = {0, 0, 0, 0};
+    for (uint32_t i = 0; i < reader.VideoCount(); ++i)
+        ++kinds[reader.VideoEntries()[i].flags & 3];
+    QCOMPARE(kinds[0], 0);
+    QCOMPARE(kinds[2], 1);
+    QCOMPARE(kinds[3], 2);
+    QCOMPARE(reader.VideoEntries()[0].flags & 3, 2);
+    PacketPtr pkt(av_packet_alloc());
+    while (reader.ReadPacket(pkt.get()) == 0) {
+        const int kind = reader.Context().order[reader.Context().current - 1]->flags & 3;
+        QCOMPARE(bool(pkt->flags & AV_PKT_FLAG_KEY), kind != 1);
+        av_packet_unref(pkt.get());
+    }
+    reader.Seek(1, 4000000, 0);
+    QCOMPARE(reader.Context().current, 1); // back to the only IDR
 }
 
 void TestVelo::avSync_data() {
