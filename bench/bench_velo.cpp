@@ -27,7 +27,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+double Since(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 bool Exists(const std::string& p) {
     struct stat st;
@@ -47,13 +49,11 @@ bool Run(const std::string& cmd) {
 
 long RssKiB() {
     FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
+    if (!f) return 0;
     char line[256];
     long kib = 0;
     while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmRSS:", 6) == 0)
-            kib = std::atol(line + 6);
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kib = std::atol(line + 6);
     std::fclose(f);
     return kib;
 }
@@ -65,8 +65,7 @@ using InputPtr = std::unique_ptr<AVFormatContext, InputClose>;
 
 InputPtr OpenMp4(const std::string& path) {
     AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-        return nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return nullptr;
     return InputPtr(raw);
 }
 
@@ -85,8 +84,7 @@ int main(int argc, char** argv) {
         return 1;
     if (!Exists(mp4) && !Run("ffmpeg -v error -y -stream_loop 359 -i '" + clip + "' -c copy '" + mp4 + "'"))
         return 1;
-    if (!Exists(velo) && !Run(std::string("'") + VELO_EXE + "' pack '" + mp4 + "' '" + velo + "'"))
-        return 1;
+    if (!Exists(velo) && !Run(std::string("'") + VELO_EXE + "' pack '" + mp4 + "' '" + velo + "'")) return 1;
     std::printf("\nfiles: %s %.1f MB, %s %.1f MB\n", mp4.c_str(), FileSize(mp4) / 1e6, velo.c_str(),
                 FileSize(velo) / 1e6);
 
@@ -109,8 +107,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < opens; ++i) {
         auto t0 = Clock::now();
         InputPtr in = OpenMp4(mp4);
-        if (!in)
-            return 1;
+        if (!in) return 1;
         movOpen = std::min(movOpen, Since(t0));
     }
     std::printf("\n%-34s %14s %14s\n", "", "velo reader", "ffmpeg mov");
@@ -144,8 +141,8 @@ int main(int argc, char** argv) {
         movRead = Since(t0);
     }
     std::printf("%-34s %14ld %14ld\n", "packets read", veloPackets, movPackets);
-    std::printf("%-34s %11.0f k/s %11.0f k/s\n", "read rate (file in page cache)", veloPackets / veloRead / 1e3,
-                movPackets / movRead / 1e3);
+    std::printf("%-34s %11.0f k/s %11.0f k/s\n", "read rate (file in page cache)",
+                veloPackets / veloRead / 1e3, movPackets / movRead / 1e3);
 
     // Seeks to random times, each followed by reading the landing packet.
     const int seeks = 500;

@@ -13,12 +13,9 @@ namespace {
 // JSON numbers arrive as doubles; absent or non-numeric values read as 0.
 qint64 Int(const QJsonValue& v) {
     double d = v.toDouble();
-    if (!std::isfinite(d))
-        return 0;
-    if (d > 9.0e15)
-        return qint64(9.0e15);
-    if (d < -9.0e15)
-        return qint64(-9.0e15);
+    if (!std::isfinite(d)) return 0;
+    if (d > 9.0e15) return qint64(9.0e15);
+    if (d < -9.0e15) return qint64(-9.0e15);
     return qint64(d);
 }
 
@@ -38,9 +35,9 @@ struct Entity {
 };
 // Named references that mean white space, plus the few that commonly carry
 // text; any other named reference is kept as written (it is not white space).
-const Entity kEntities[] = {{"nbsp", 0xa0}, {"ensp", 0x2002}, {"emsp", 0x2003}, {"thinsp", 0x2009},
-                            {"amp", '&'},   {"lt", '<'},      {"gt", '>'},       {"quot", '"'},
-                            {"apos", '\''}};
+const Entity kEntities[] = {{"nbsp", 0xa0},     {"ensp", 0x2002}, {"emsp", 0x2003},
+                            {"thinsp", 0x2009}, {"amp", '&'},     {"lt", '<'},
+                            {"gt", '>'},        {"quot", '"'},    {"apos", '\''}};
 
 // Elements whose content is not text of the fragment.
 const char* const kHiddenElements[] = {"script", "style", "head", "title"};
@@ -58,19 +55,18 @@ QJsonArray CourseModel::ParseData(const QByteArray& text) {
 }
 
 QByteArray CourseModel::ItemId(const QString& hex) {
-    if (hex.size() != 24)
-        return {};
+    if (hex.size() != 24) return {};
     for (QChar c : hex)
-        if (!IsHexDigit(c))
-            return {};
+        if (!IsHexDigit(c)) return {};
     return QByteArray::fromHex(hex.toLatin1());
 }
 
-QByteArray CourseModel::ItemId(const QJsonObject& item) { return ItemId(item.value("_id").toString()); }
+QByteArray CourseModel::ItemId(const QJsonObject& item) {
+    return ItemId(item.value("_id").toString());
+}
 
 QString CourseModel::MediaFileName(const QByteArray& id, bool low) {
-    if (id.size() != 12)
-        return {};
+    if (id.size() != 12) return {};
     return QString::fromLatin1(id.toHex()) + (low ? QStringLiteral("L.velo") : QStringLiteral(".velo"));
 }
 
@@ -89,28 +85,22 @@ MediaChoice CourseModel::ChooseMedia(const CourseRow& row, bool vlow) {
 }
 
 bool CourseModel::IsSafeImageName(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String(".") || name.contains(QLatin1String("..")))
-        return false;
-    if (name.contains('/') || name.contains('\\') || QDir::isAbsolutePath(name))
-        return false;
+    if (name.isEmpty() || name == QLatin1String(".") || name.contains(QLatin1String(".."))) return false;
+    if (name.contains('/') || name.contains('\\') || QDir::isAbsolutePath(name)) return false;
     // "C:x" names a drive-relative path on Windows.
-    if (name.size() >= 2 && name[1] == ':' && name[0].isLetter())
-        return false;
+    if (name.size() >= 2 && name[1] == ':' && name[0].isLetter()) return false;
     for (QChar c : name)
-        if (c.unicode() < 0x20)
-            return false;
+        if (c.unicode() < 0x20) return false;
     return true;
 }
 
 QString CourseModel::ImagePath(const QString& folder, const QString& name) {
-    if (!IsSafeImageName(name))
-        return {};
+    if (!IsSafeImageName(name)) return {};
     return QDir(folder).filePath(QStringLiteral("data/") + name);
 }
 
 QString CourseModel::DurationText(qint64 seconds) {
-    if (seconds <= 0)
-        return {};
+    if (seconds <= 0) return {};
     QString clock = QStringLiteral("%1:%2:%3")
                         .arg(seconds / 3600)
                         .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
@@ -139,16 +129,14 @@ QString CourseModel::PlainText(const QString& html) {
                 continue;
             }
             int end = html.indexOf('>', i + 1);
-            if (end < 0)
-                break; // an unfinished tag ends the fragment
+            if (end < 0) break; // an unfinished tag ends the fragment
             // Skip the content of elements that hold no text.
             bool skipped = false;
             for (const char* hidden : kHiddenElements) {
                 const QLatin1String tag(hidden);
                 if (html.midRef(i + 1, tag.size()).compare(tag, Qt::CaseInsensitive) == 0) {
                     const QChar after = i + 1 + tag.size() < n ? html[i + 1 + tag.size()] : QChar();
-                    if (after.isLetterOrNumber())
-                        continue;
+                    if (after.isLetterOrNumber()) continue;
                     int close = html.indexOf(QLatin1String("</") + tag, end + 1, Qt::CaseInsensitive);
                     int closeEnd = close < 0 ? -1 : html.indexOf('>', close);
                     i = closeEnd < 0 ? n : closeEnd + 1;
@@ -156,8 +144,7 @@ QString CourseModel::PlainText(const QString& html) {
                     break;
                 }
             }
-            if (!skipped)
-                i = end + 1;
+            if (!skipped) i = end + 1;
             continue;
         }
         if (c == '&') {
@@ -169,18 +156,15 @@ QString CourseModel::PlainText(const QString& html) {
                     bool ok = false;
                     code = ref.size() > 1 && (ref[1] == 'x' || ref[1] == 'X') ? ref.midRef(2).toInt(&ok, 16)
                                                                               : ref.midRef(1).toInt(&ok, 10);
-                    if (!ok || code < 0 || code > 0x10ffff)
-                        code = -1;
+                    if (!ok || code < 0 || code > 0x10ffff) code = -1;
                 } else {
                     for (const Entity& e : kEntities)
-                        if (ref == QLatin1String(e.name))
-                            code = e.code;
+                        if (ref == QLatin1String(e.name)) code = e.code;
                 }
                 if (code >= 0) {
                     if (code == 0xa0)
                         out += ' '; // a no-break space reads as a space
-                    else
-                    {
+                    else {
                         const char32_t ucs = char32_t(code);
                         out += QString::fromUcs4(&ucs, 1);
                     }
@@ -229,45 +213,39 @@ QStringList CourseModel::ImageReferences(const QJsonObject& info, const QJsonArr
         for (const QJsonValue& v : item.value("imgs").toArray())
             add(v);
         const QJsonArray items = item.value("items").toArray();
-        if (!items.isEmpty())
-            stack.append({items, 0});
+        if (!items.isEmpty()) stack.append({items, 0});
     }
     return names;
 }
 
 bool CourseModel::HasPassed(const QJsonObject& userRecord, const QByteArray& examId) {
-    if (examId.size() != 12)
-        return false;
+    if (examId.size() != 12) return false;
     for (const QJsonValue& v : userRecord.value("exams").toArray())
-        if (ItemId(v.toString()) == examId)
-            return true;
+        if (ItemId(v.toString()) == examId) return true;
     return false;
 }
 
 bool CourseModel::AddPassedExam(QJsonObject* userRecord, const QByteArray& examId) {
-    if (examId.size() != 12)
-        return false;
-    if (HasPassed(*userRecord, examId))
-        return true;
+    if (examId.size() != 12) return false;
+    if (HasPassed(*userRecord, examId)) return true;
     QJsonArray exams = userRecord->value("exams").toArray();
     exams.append(QString::fromLatin1(examId.toHex()));
     userRecord->insert("exams", exams);
     return true;
 }
 
-CourseListing CourseModel::List(const QJsonArray& data, const QJsonObject& userRecord, const QString& folder) {
+CourseListing CourseModel::List(const QJsonArray& data, const QJsonObject& userRecord,
+                                const QString& folder) {
     CourseListing list;
     int number = 0;
     int gate = -1;
     for (const QJsonValue& value : data) {
         const QJsonObject item = value.toObject();
         const QString type = item.value("type").toString();
-        if (Int(item.value("stat")) == 0)
-            continue;
+        if (Int(item.value("stat")) == 0) continue;
         const bool media = type == QLatin1String("vid") || type == QLatin1String("aud");
         const QJsonArray cdn = item.value("cdn").toArray();
-        if (media && cdn.isEmpty())
-            continue;
+        if (media && cdn.isEmpty()) continue;
         if (type == QLatin1String("seg")) {
             list.segments.append({item.value("name").toString(), item.value("desc").toString(), item});
             continue;
@@ -277,12 +255,10 @@ CourseListing CourseModel::List(const QJsonArray& data, const QJsonObject& userR
         QByteArray id;
         if (media || page || exam) {
             id = ItemId(item);
-            if (id.isEmpty())
-                continue; // every use of the row needs its 12-byte id
+            if (id.isEmpty()) continue; // every use of the row needs its 12-byte id
         }
         ++number;
-        if (!media && !page && !exam)
-            continue; // an unknown type keeps its number but shows no row
+        if (!media && !page && !exam) continue; // an unknown type keeps its number but shows no row
 
         CourseRow row;
         row.number = number;
@@ -329,8 +305,7 @@ CourseListing CourseModel::List(const QJsonArray& data, const QJsonObject& userR
             row.online = row.exam.online;
         }
         list.rows.append(row);
-        if (row.kind == CourseRow::Exam && row.prerequisite)
-            gate = list.rows.size() - 1;
+        if (row.kind == CourseRow::Exam && row.prerequisite) gate = list.rows.size() - 1;
     }
     return list;
 }

@@ -38,7 +38,7 @@ struct CourseSegment {
 struct CourseRow {
     enum Kind { Media = 0, Page = 1, Exam = 2 };
 
-    int number = 0; // from 1; unlisted items and segments take none
+    int number = 0;  // from 1; unlisted items and segments take none
     QString nameKey; // "name" lower-cased, for search
     QString descKey; // "desc" lower-cased, for search
     int kind = Media;

@@ -25,8 +25,7 @@ constexpr int kReadChunk = 1 << 20;
 
 int FileRead(void* opaque, uint8_t* buf, int size) {
     size_t n = fread(buf, 1, size_t(size), static_cast<FILE*>(opaque));
-    if (n == 0)
-        return ferror(static_cast<FILE*>(opaque)) ? AVERROR(EIO) : AVERROR_EOF;
+    if (n == 0) return ferror(static_cast<FILE*>(opaque)) ? AVERROR(EIO) : AVERROR_EOF;
     return int(n);
 }
 
@@ -36,15 +35,13 @@ int64_t FileSeek(void* opaque, int64_t offset, int whence) {
         struct stat st;
         return fstat(fileno(f), &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
     }
-    if (fseeko(f, off_t(offset), whence & ~AVSEEK_FORCE) != 0)
-        return AVERROR(errno);
+    if (fseeko(f, off_t(offset), whence & ~AVSEEK_FORCE) != 0) return AVERROR(errno);
     return int64_t(ftello(f));
 }
 
 AVStream* NewStream(AVFormatContext* fmt, uint32_t duration, uint32_t packets) {
     AVStream* st = avformat_new_stream(fmt, nullptr);
-    if (!st)
-        return nullptr;
+    if (!st) return nullptr;
     st->time_base = AVRational{1, 1000000};
     st->start_time = 0;
     st->duration = int64_t(duration) * 1000000;
@@ -57,8 +54,7 @@ AVStream* NewStream(AVFormatContext* fmt, uint32_t duration, uint32_t packets) {
 // the zeroed padding FFmpeg's decoders may read past the end.
 int ReadExtradata(AVIOContext* pb, AVCodecParameters* par, int size) {
     par->extradata = static_cast<uint8_t*>(av_mallocz(size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE));
-    if (!par->extradata)
-        return AVERROR(ENOMEM);
+    if (!par->extradata) return AVERROR(ENOMEM);
     par->extradata_size = size;
     if (size && avio_read(pb, par->extradata, size) != size)
         return pb->error < 0 ? pb->error : AVERROR_INVALIDDATA;
@@ -69,7 +65,9 @@ int ReadExtradata(AVIOContext* pb, AVCodecParameters* par, int size) {
 
 VeloReader::VeloReader() = default;
 
-VeloReader::~VeloReader() { Close(); }
+VeloReader::~VeloReader() {
+    Close();
+}
 
 int VeloReader::Probe(const uint8_t* buf, int size) {
     return size >= 4 && std::memcmp(buf, "mp4s", 4) == 0 ? AVPROBE_SCORE_MAX : 0;
@@ -78,8 +76,7 @@ int VeloReader::Probe(const uint8_t* buf, int size) {
 int VeloReader::OpenFile(const std::string& path) {
     Close();
     FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return AVERROR(errno);
+    if (!f) return AVERROR(errno);
     int err = OpenCallbacks(f, FileRead, FileSeek);
     if (err < 0) {
         fclose(f);
@@ -92,8 +89,7 @@ int VeloReader::OpenFile(const std::string& path) {
 int VeloReader::OpenCallbacks(void* opaque, ReadFn read, SeekFn seek) {
     Close();
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
-    if (!buffer)
-        return AVERROR(ENOMEM);
+    if (!buffer) return AVERROR(ENOMEM);
     AVIOContext* pb = avio_alloc_context(buffer, kIoBufferSize, 0, opaque, read, nullptr, seek);
     if (!pb) {
         av_free(buffer);
@@ -112,8 +108,7 @@ int VeloReader::OpenCallbacks(void* opaque, ReadFn read, SeekFn seek) {
 int VeloReader::Open(AVIOContext* pb) {
     Close();
     m_format = avformat_alloc_context();
-    if (!m_format)
-        return AVERROR(ENOMEM);
+    if (!m_format) return AVERROR(ENOMEM);
     m_format->pb = pb;
     m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
     m_pb = pb;
@@ -121,8 +116,7 @@ int VeloReader::Open(AVIOContext* pb) {
     uint8_t magic[4];
     int n = avio_read(pb, magic, 4);
     int err = n < 0 && n != AVERROR_EOF ? n : Probe(magic, n) ? 0 : AVERROR_INVALIDDATA;
-    if (!err)
-        err = ReadHeader();
+    if (!err) err = ReadHeader();
     if (err < 0) {
         Close();
         return err;
@@ -134,8 +128,7 @@ int VeloReader::ReadHeader() {
     AVIOContext* pb = m_pb;
     m_ctx = VeloContext();
     int64_t sought = avio_seek(pb, 4, SEEK_SET); // past the magic the probe checked
-    if (sought < 0)
-        return int(sought);
+    if (sought < 0) return int(sought);
     m_ctx.reserved = avio_r8(pb);
     m_ctx.has_video = avio_r8(pb);
     const uint32_t duration = avio_rb32(pb);
@@ -145,16 +138,14 @@ int VeloReader::ReadHeader() {
     // Audio track record.
     const uint32_t na = avio_rb32(pb);
     AVStream* audio = NewStream(m_format, duration, na);
-    if (!audio)
-        return AVERROR(ENOMEM);
+    if (!audio) return AVERROR(ENOMEM);
     AVCodecParameters* apar = audio->codecpar;
     apar->codec_type = AVMEDIA_TYPE_AUDIO;
     apar->codec_id = AV_CODEC_ID_AAC;
     apar->codec_tag = MKTAG('m', 'p', '4', 'a');
     apar->format = avio_rb16(pb);
     int err = ReadExtradata(pb, apar, avio_rb16(pb));
-    if (err < 0)
-        return err;
+    if (err < 0) return err;
     const int channels = avio_rb16(pb);
     apar->ch_layout.order = AV_CHANNEL_ORDER_UNSPEC;
     apar->ch_layout.nb_channels = channels;
@@ -173,30 +164,25 @@ int VeloReader::ReadHeader() {
     if (m_ctx.has_video) {
         nv = avio_rb32(pb);
         AVStream* video = NewStream(m_format, duration, nv);
-        if (!video)
-            return AVERROR(ENOMEM);
+        if (!video) return AVERROR(ENOMEM);
         AVCodecParameters* vpar = video->codecpar;
         vpar->codec_type = AVMEDIA_TYPE_VIDEO;
         vpar->codec_id = AV_CODEC_ID_H264;
         vpar->codec_tag = MKTAG('a', 'v', 'c', '1');
         vpar->format = avio_rb16(pb);
         err = ReadExtradata(pb, vpar, avio_rb16(pb));
-        if (err < 0)
-            return err;
+        if (err < 0) return err;
         vpar->width = avio_rb16(pb);
         vpar->height = avio_rb16(pb);
     }
-    if (avio_feof(pb))
-        return pb->error < 0 && pb->error != AVERROR_EOF ? pb->error : AVERROR_INVALIDDATA;
+    if (avio_feof(pb)) return pb->error < 0 && pb->error != AVERROR_EOF ? pb->error : AVERROR_INVALIDDATA;
 
     // D and Na divide below; d = 0 would make every audio packet time 0 and
     // the seek division undefined.
-    if (duration == 0 || na == 0)
-        return AVERROR_INVALIDDATA;
+    if (duration == 0 || na == 0) return AVERROR_INVALIDDATA;
     m_duration = duration;
     m_ctx.frame_duration = int64_t(duration) * 1000000 / na;
-    if (m_ctx.frame_duration == 0)
-        return AVERROR_INVALIDDATA;
+    if (m_ctx.frame_duration == 0) return AVERROR_INVALIDDATA;
     m_ctx.seek_window = uint64_t(na / duration) * 5;
 
     // Refuse counts the file cannot hold before allocating for them.
@@ -206,8 +192,7 @@ int VeloReader::ReadHeader() {
     // start" would answer wrongly.
     const int64_t fileSize = pb->seek ? pb->seek(pb->opaque, 0, AVSEEK_SIZE) : -1;
     const int64_t here = avio_tell(pb);
-    if (total > UINT32_MAX / kMinEntryBytes)
-        return AVERROR_INVALIDDATA;
+    if (total > UINT32_MAX / kMinEntryBytes) return AVERROR_INVALIDDATA;
     if (fileSize > 0 && (fileSize < here || total * kMinEntryBytes > uint64_t(fileSize - here)))
         return AVERROR_INVALIDDATA;
     const uint32_t growStep = 1 << 16; // size unknown: grow instead of trusting the counts
@@ -238,15 +223,13 @@ int VeloReader::ReadHeader() {
             // The byte source's own failure wins; a complete file of known
             // size that ends inside its index is malformed; otherwise the
             // bytes simply stopped coming.
-            if (pb->error < 0 && pb->error != AVERROR_EOF)
-                return pb->error;
+            if (pb->error < 0 && pb->error != AVERROR_EOF) return pb->error;
             return fileSize > 0 ? AVERROR_INVALIDDATA : AVERROR_EXIT;
         }
         const bool isVideo = (lead & 0x0f) != 0;
         const int kind = lead & 3;
         // A video entry of kind 0 would go out on the audio stream.
-        if ((isVideo && kind == 0) || size == 0 || size > kMaxStored)
-            return AVERROR_INVALIDDATA;
+        if ((isVideo && kind == 0) || size == 0 || size > kMaxStored) return AVERROR_INVALIDDATA;
         std::vector<AVIndexEntry>& entries = isVideo ? m_video : m_audio;
         if (entries.size() == (isVideo ? nv : na))
             return AVERROR_INVALIDDATA; // more entries of this track than declared
@@ -256,8 +239,7 @@ int VeloReader::ReadHeader() {
         e.size = int(size);
         e.min_distance = int(place);
         entries.push_back(e);
-        if (!isVideo)
-            t += m_ctx.frame_duration;
+        if (!isVideo) t += m_ctx.frame_duration;
     }
     if (fileSize <= 0) {
         m_audio.shrink_to_fit();
@@ -293,8 +275,7 @@ int VeloReader::ReadHeader() {
 }
 
 int VeloReader::ReadPacket(AVPacket* pkt) {
-    if (!m_pb || uint32_t(m_ctx.current) >= m_ctx.count)
-        return AVERROR_EOF;
+    if (!m_pb || uint32_t(m_ctx.current) >= m_ctx.count) return AVERROR_EOF;
     const AVIndexEntry* e = m_ctx.order[m_ctx.current];
     AVIOContext* pb = m_pb;
     // After a failed read FFmpeg's I/O context stays at end of data until it is
@@ -303,33 +284,28 @@ int VeloReader::ReadPacket(AVPacket* pkt) {
     if (m_forceSeek || avio_tell(pb) != e->pos || pb->eof_reached || pb->error) {
         pb->error = 0;
         int64_t r = avio_seek(pb, e->pos, SEEK_SET);
-        if (r != e->pos)
-            return r < 0 ? int(r) : AVERROR(EAGAIN);
+        if (r != e->pos) return r < 0 ? int(r) : AVERROR(EAGAIN);
         m_forceSeek = false;
     }
     // Large packets grow chunk by chunk as their bytes arrive, so a header
     // that claims a huge packet in a short stream never allocates its claim.
     const int size = e->size;
     int err = av_new_packet(pkt, std::min(size, kReadChunk));
-    if (err < 0)
-        return err;
+    if (err < 0) return err;
     int have = 0;
     for (;;) {
         const int want = pkt->size - have;
         const int got = avio_read(pb, pkt->data + have, want);
-        if (got > 0)
-            have += got;
+        if (got > 0) have += got;
         if (got != want) {
             av_packet_unref(pkt);
-            if (got < 0 && have == 0)
-                return got;
+            if (got < 0 && have == 0) return got;
             // A short count is retried, unless the source said the data
             // ended: a file cut inside a packet would be retried for ever.
             const bool ended = pb->eof_reached && (pb->error == 0 || pb->error == AVERROR_EOF);
             return ended ? AVERROR_EOF : AVERROR(EAGAIN);
         }
-        if (have == size)
-            break;
+        if (have == size) break;
         err = av_grow_packet(pkt, std::min(size - have, kReadChunk));
         if (err < 0) {
             av_packet_unref(pkt);
@@ -349,12 +325,10 @@ int VeloReader::ReadPacket(AVPacket* pkt) {
 }
 
 int VeloReader::Seek(int /*stream*/, int64_t timestamp, int mode) {
-    if (!m_pb || m_audio.empty())
-        return 0;
+    if (!m_pb || m_audio.empty()) return 0;
     const int64_t na = int64_t(m_audio.size());
     int64_t k = timestamp > 0 ? timestamp / m_ctx.frame_duration : 0;
-    if (k > na - 1)
-        k = na - 1;
+    if (k > na - 1) k = na - 1;
     if (!m_ctx.has_video) {
         m_ctx.current = int32_t(k);
         return 0;
@@ -388,8 +362,7 @@ int VeloReader::Seek(int /*stream*/, int64_t timestamp, int mode) {
 }
 
 void VeloReader::Flush() {
-    if (!m_pb)
-        return;
+    if (!m_pb) return;
     // Forget the buffered bytes; the next read fetches from the byte source.
     m_pb->buf_ptr = m_pb->buf_end = m_pb->buffer;
     m_forceSeek = true;

@@ -50,14 +50,14 @@ extern "C" {
 
 // The reader's state, named after the container's fields.
 struct VeloContext {
-    int reserved = 0;                  // byte 4 of the header, not interpreted
-    int has_video = 0;                 // byte 5 of the header
-    AVIndexEntry** order = nullptr;    // file-order list: count references into the stream indexes
+    int reserved = 0;                      // byte 4 of the header, not interpreted
+    int has_video = 0;                     // byte 5 of the header
+    AVIndexEntry** order = nullptr;        // file-order list: count references into the stream indexes
     AVIndexEntry* audio_entries = nullptr; // the audio stream's index (Na entries)
-    uint32_t count = 0;                // entries placed in the file-order list
-    int32_t current = 0;               // place of the next packet to read; -1 reads as the end
-    int64_t frame_duration = 0;        // d = floor(D * 1e6 / Na), microseconds
-    uint64_t seek_window = 0;          // W = floor(Na / D) * 5: audio packets in five seconds
+    uint32_t count = 0;                    // entries placed in the file-order list
+    int32_t current = 0;                   // place of the next packet to read; -1 reads as the end
+    int64_t frame_duration = 0;            // d = floor(D * 1e6 / Na), microseconds
+    uint64_t seek_window = 0;              // W = floor(Na / D) * 5: audio packets in five seconds
 };
 
 class VeloReader {

@@ -36,12 +36,13 @@ QByteArray Data(const QStringList& items) {
         o["stat"] = 1;
         if (f[0] != "seg")
             o["_id"] = QStringLiteral("5ee7a1d0c0ffee00000000%1").arg(++n, 2, 10, QLatin1Char('0'));
-        if (f[0] == "vid" || f[0] == "aud")
-            o["cdn"] = QJsonArray{1, 0};
+        if (f[0] == "vid" || f[0] == "aud") o["cdn"] = QJsonArray{1, 0};
         for (int i = 1; i < f.size(); ++i) {
             QString key = f[i].section('=', 0, 0), val = f[i].section('=', 1);
             if (key == "cdn")
-                o["cdn"] = val.isEmpty() ? QJsonArray() : QJsonArray{val.section(',', 0, 0).toInt(), val.section(',', 1).toInt()};
+                o["cdn"] = val.isEmpty()
+                               ? QJsonArray()
+                               : QJsonArray{val.section(',', 0, 0).toInt(), val.section(',', 1).toInt()};
             else if (key == "preq")
                 o["exam"] = QJsonObject{{"preq", val.toInt()}};
             else if (key == "nostat")
@@ -99,11 +100,11 @@ void TestCourseModel::listing_data() {
     QTest::newRow("items before the first segment")
         << QStringList{"txt", "seg:name=S", "aud"} << "1:txt:-1:0 2:aud:0:0 | S";
     QTest::newRow("bad ids are not listed and take no number")
-        << QStringList{"vid:_id=5ee7a1d0c0ffee000000001", "txt:_id=5ee7a1d0c0ffee00000000111",
-                       "exm:_id=5ee7a1d0c0ffee00000000zz", "dls:_id=", "aud:_id=../../../etc/passwd00000", "vid"}
+        << QStringList{"vid:_id=5ee7a1d0c0ffee000000001",  "txt:_id=5ee7a1d0c0ffee00000000111",
+                       "exm:_id=5ee7a1d0c0ffee00000000zz", "dls:_id=",
+                       "aud:_id=../../../etc/passwd00000", "vid"}
         << "1:vid:-1:0 | ";
-    QTest::newRow("unknown type needs no id")
-        << QStringList{"quiz:_id=", "vid"} << "2:vid:-1:0 | ";
+    QTest::newRow("unknown type needs no id") << QStringList{"quiz:_id=", "vid"} << "2:vid:-1:0 | ";
 }
 
 void TestCourseModel::listing() {
@@ -224,7 +225,8 @@ void TestCourseModel::mediaFiles() {
     const QByteArray id = CourseModel::ItemId(QString("5EE7A1D0C0FFEE00000000AB"));
     QCOMPARE(CourseModel::MediaFileName(id, false), QString("5ee7a1d0c0ffee00000000ab.velo"));
     QCOMPARE(CourseModel::MediaFileName(id, true), QString("5ee7a1d0c0ffee00000000abL.velo"));
-    QCOMPARE(CourseModel::MediaPath("/c/store", id, true), QString("/c/store/5ee7a1d0c0ffee00000000abL.velo"));
+    QCOMPARE(CourseModel::MediaPath("/c/store", id, true),
+             QString("/c/store/5ee7a1d0c0ffee00000000abL.velo"));
     QVERIFY(CourseModel::MediaFileName(QByteArray("../x"), false).isEmpty());
     QVERIFY(CourseModel::MediaPath("/c/store", QByteArray(), false).isEmpty());
 
@@ -312,8 +314,8 @@ void TestCourseModel::imageReferences() {
       {"type":"vid","img":"course.png","imgs":["../escape.png","/abs.png","sub/x.png",""]},
       {"type":"aud","stat":0,"img":"hidden-item.png"}
     ])");
-    const QStringList expected{"course.png", "seg.png", "txt.png", "t1.png", "t2.png",
-                               "q1.png",     "deep.png", "q2.png", "hidden-item.png"};
+    const QStringList expected{"course.png", "seg.png",  "txt.png", "t1.png",         "t2.png",
+                               "q1.png",     "deep.png", "q2.png",  "hidden-item.png"};
     QCOMPARE(CourseModel::ImageReferences(info, data), expected);
 }
 

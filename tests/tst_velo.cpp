@@ -41,8 +41,7 @@ QByteArray Build(const Fixture& f, int* payloadStart = nullptr) {
     uint32_t na = 0, nv = 0;
     for (const Entry& e : f.entries)
         ((e.lead & 0x0f) ? nv : na)++;
-    if (!f.autoCount)
-        na = f.na, nv = f.nv;
+    if (!f.autoCount) na = f.na, nv = f.nv;
     const bool video = f.hasVideo >= 0 ? f.hasVideo : nv > 0;
     QByteArray b("mp4s");
     b.append(char(7));
@@ -67,8 +66,7 @@ QByteArray Build(const Fixture& f, int* payloadStart = nullptr) {
         const int w = e.lead >> 4;
         Put(b, e.size, w >= 1 && w <= 3 ? w : 4);
     }
-    if (payloadStart)
-        *payloadStart = b.size();
+    if (payloadStart) *payloadStart = b.size();
     for (int i = 0; i < f.entries.size(); ++i) {
         b.append(char(f.entries[i].marker));
         b.append(QByteArray(int(f.entries[i].size) - 1, char('a' + i % 26)));
@@ -102,11 +100,9 @@ struct MemSource {
             return AVERROR(EAGAIN);
         }
         int64_t end = s->data.size();
-        if (s->eagainAt >= 0)
-            end = std::min(end, s->eagainAt);
+        if (s->eagainAt >= 0) end = std::min(end, s->eagainAt);
         const int64_t left = end - s->pos;
-        if (left <= 0)
-            return AVERROR_EOF;
+        if (left <= 0) return AVERROR_EOF;
         n = int(std::min<int64_t>(n, left));
         memcpy(buf, s->data.constData() + s->pos, size_t(n));
         s->pos += n;
@@ -114,8 +110,7 @@ struct MemSource {
     }
     static int64_t Seek(void* opaque, int64_t offset, int whence) {
         auto* s = static_cast<MemSource*>(opaque);
-        if (whence == AVSEEK_SIZE)
-            return s->reportSize ? s->data.size() : AVERROR(ENOSYS);
+        if (whence == AVSEEK_SIZE) return s->reportSize ? s->data.size() : AVERROR(ENOSYS);
         s->pos = offset; // like the byte source: any whence is from the start, 0 returned
         return 0;
     }
@@ -127,15 +122,13 @@ int OpenMem(VeloReader& reader, MemSource& src) {
 
 // --- media helpers ------------------------------------------------------------
 
-bool RunProcess(const QString& program, const QStringList& args, QString* err = nullptr, int* code = nullptr) {
+bool RunProcess(const QString& program, const QStringList& args, QString* err = nullptr,
+                int* code = nullptr) {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(300000))
-        return false;
-    if (err)
-        *err = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
-    if (code)
-        *code = p.exitCode();
+    if (!p.waitForFinished(300000)) return false;
+    if (err) *err = QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
+    if (code) *code = p.exitCode();
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
@@ -150,8 +143,7 @@ struct InputClose {
 // The source's packets, per stream type, as FFmpeg's own demuxer gives them.
 bool SourcePackets(const QString& path, QVector<QByteArray>* audio, QVector<QByteArray>* video) {
     AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr) < 0)
-        return false;
+    if (avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr) < 0) return false;
     std::unique_ptr<AVFormatContext, InputClose> in(raw);
     PacketPtr pkt(av_packet_alloc());
     while (av_read_frame(in.get(), pkt.get()) >= 0) {
@@ -168,14 +160,11 @@ bool SourcePackets(const QString& path, QVector<QByteArray>* audio, QVector<QByt
 
 CodecContextPtr OpenDecoder(const AVCodecParameters* par) {
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-    if (!codec)
-        return nullptr;
+    if (!codec) return nullptr;
     CodecContextPtr ctx(avcodec_alloc_context3(codec));
-    if (avcodec_parameters_to_context(ctx.get(), par) < 0)
-        return nullptr;
+    if (avcodec_parameters_to_context(ctx.get(), par) < 0) return nullptr;
     ctx->thread_count = 1;
-    if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
-        return nullptr;
+    if (avcodec_open2(ctx.get(), codec, nullptr) < 0) return nullptr;
     return ctx;
 }
 
@@ -237,9 +226,9 @@ void TestVelo::initTestCase() {
     const QString video = "color=c=black:s=160x120:r=25:d=10,"
                           "drawbox=x=0:y=0:w=iw:h=ih:c=white:t=fill:enable='eq(mod(n\\,50)\\,25)'";
     const QString audio = "aevalsrc='if(lt(mod(t\\,2)\\,1)\\,0\\,0.5*sin(2*PI*1000*t))':s=44100:d=10";
-    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", video, "-f", "lavfi", "-i", audio, "-c:v", "libx264", "-profile:v",
-                    "high", "-bf", "3", "-g", "50", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "96k",
-                    Clip("av.mp4")}));
+    QVERIFY(Ffmpeg({"-f",       "lavfi",   "-i",         video,  "-f",   "lavfi", "-i",          audio,
+                    "-c:v",     "libx264", "-profile:v", "high", "-bf",  "3",     "-g",          "50",
+                    "-pix_fmt", "yuv420p", "-c:a",       "aac",  "-b:a", "96k",   Clip("av.mp4")}));
     QVERIFY(Ffmpeg({"-i", Clip("av.mp4"), "-c", "copy", Clip("av.mkv")}));
     QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "sine=f=440:d=4", "-c:a", "aac", Clip("a.m4a")}));
     QVERIFY(Pack(Clip("av.mp4"), Clip("av.velo")));
@@ -297,8 +286,9 @@ void TestVelo::malformedHeaders_data() {
     QTest::newRow("stored size 0") << Build(f).append(char(0)) << true << AVERROR_INVALIDDATA;
     int oneEntry = 0;
     Build(Layout("A", 1), &oneEntry);
-    QTest::newRow("stored size 2^29") << Build(Layout("A", 1)).left(oneEntry - 2).append("\x40\x20\x00\x00\x00", 5)
-                                      << false << AVERROR_INVALIDDATA;
+    QTest::newRow("stored size 2^29")
+        << Build(Layout("A", 1)).left(oneEntry - 2).append("\x40\x20\x00\x00\x00", 5) << false
+        << AVERROR_INVALIDDATA;
     f = good;
     f.autoCount = false, f.na = 0x7fffffff, f.nv = 0x7fffffff;
     QTest::newRow("counts beyond the file") << Build(f) << true << AVERROR_INVALIDDATA;
@@ -363,7 +353,8 @@ void TestVelo::indexEntries() {
     Fixture f;
     f.entries = {{0x10, 5}, {0x02, 300}, {0x31, 70000}, {0x20, 1000}};
     QByteArray bytes = Build(f);
-    const int indexStart = bytes.indexOf(QByteArray("\x10\x05\x02\x00\x00\x01\x2c\x31\x01\x11\x70\x20\x03\xe8", 14));
+    const int indexStart =
+        bytes.indexOf(QByteArray("\x10\x05\x02\x00\x00\x01\x2c\x31\x01\x11\x70\x20\x03\xe8", 14));
     QVERIFY(indexStart > 0);
     MemSource src{bytes};
     VeloReader reader;
@@ -392,8 +383,8 @@ void TestVelo::packetFields() {
     MemSource src{Build(f)};
     VeloReader reader;
     QCOMPARE(OpenMem(reader, src), 0);
-    const int flags[] = {AV_PKT_FLAG_KEY, AV_PKT_FLAG_KEY, 0, AV_PKT_FLAG_KEY, AV_PKT_FLAG_KEY,
-                         AV_PKT_FLAG_KEY | AV_PKT_FLAG_CORRUPT};
+    const int flags[] = {AV_PKT_FLAG_KEY, AV_PKT_FLAG_KEY, 0,
+                         AV_PKT_FLAG_KEY, AV_PKT_FLAG_KEY, AV_PKT_FLAG_KEY | AV_PKT_FLAG_CORRUPT};
     const int64_t pos[] = {0, 3, 2, 1, 0, 5}; // audio: place in file order; video: distance
     PacketPtr pkt(av_packet_alloc());
     for (int i = 0; i < 6; ++i) {
@@ -482,7 +473,7 @@ void TestVelo::eagainRereadsSamePacket() {
 
 void TestVelo::seek_data() {
     QTest::addColumn<QString>("layout");
-    QTest::addColumn<int>("readFirst"); // packets read before the seek (sets current)
+    QTest::addColumn<int>("readFirst");   // packets read before the seek (sets current)
     QTest::addColumn<int>("audioPacket"); // target: inside this audio packet
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("expected"); // current after the seek
@@ -548,12 +539,13 @@ void TestVelo::packRefusesOtherCodecs_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("mp3 audio") << QStringList{"-f", "lavfi", "-i", "sine=d=1", "-c:a", "libmp3lame", "x.mkv"}
                                << "audio codec mp3 is not supported";
-    QTest::newRow("mpeg4 video")
-        << QStringList{"-f", "lavfi", "-i", "sine=d=1", "-f", "lavfi", "-i", "testsrc2=s=64x48:d=1",
-                       "-c:a", "aac", "-c:v", "mpeg4", "x.mp4"}
-        << "video codec mpeg4 is not supported";
-    QTest::newRow("no audio") << QStringList{"-f", "lavfi", "-i", "testsrc2=s=64x48:d=1", "-c:v", "libx264",
-                                             "x.mp4"}
+    QTest::newRow("mpeg4 video") << QStringList{"-f",   "lavfi", "-i",   "sine=d=1",
+                                                "-f",   "lavfi", "-i",   "testsrc2=s=64x48:d=1",
+                                                "-c:a", "aac",   "-c:v", "mpeg4",
+                                                "x.mp4"}
+                                 << "video codec mpeg4 is not supported";
+    QTest::newRow("no audio") << QStringList{"-f",   "lavfi",   "-i",   "testsrc2=s=64x48:d=1",
+                                             "-c:v", "libx264", "x.mp4"}
                               << "no audio stream";
     QTest::newRow("not media") << QStringList{} << "cannot open";
 }
@@ -736,8 +728,7 @@ void TestVelo::packedSeeksLandOnKeyFrames() {
                     }
                 }
                 av_packet_unref(pkt.get());
-                if (reader.ReadPacket(pkt.get()) < 0)
-                    break;
+                if (reader.ReadPacket(pkt.get()) < 0) break;
             }
             av_packet_unref(pkt.get());
             QVERIFY(got >= 1);
@@ -748,8 +739,9 @@ void TestVelo::packedSeeksLandOnKeyFrames() {
 void TestVelo::keyFrameKinds() {
     // Open GOPs: the first key frame is an IDR (kind 2), later ones are I
     // frames with recovery points (kind 3); seeks land only on kind 2.
-    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "sine=d=6", "-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=6", "-c:v",
-                    "libx264", "-x264-params", "keyint=50:open-gop=1", "-bf", "3", "-c:a", "aac", Clip("og.mp4")}));
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "sine=d=6", "-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=6",
+                    "-c:v", "libx264", "-x264-params", "keyint=50:open-gop=1", "-bf", "3", "-c:a", "aac",
+                    Clip("og.mp4")}));
     QVERIFY(Pack(Clip("og.mp4"), Clip("og.velo")));
     VeloReader reader;
     QCOMPARE(reader.OpenFile(Clip("og.velo").toStdString()), 0);
@@ -789,7 +781,7 @@ void TestVelo::avSync() {
     QVERIFY(dec[0] && dec[1]);
     PacketPtr pkt(av_packet_alloc());
     FramePtr frame(av_frame_alloc());
-    int64_t samples = 0;           // audio written so far
+    int64_t samples = 0;             // audio written so far
     QVector<int64_t> beeps, flashes; // in samples
     int64_t lastLoud = -1;
     bool white = false;
@@ -797,23 +789,19 @@ void TestVelo::avSync() {
         const int s = pkt->stream_index;
         avcodec_send_packet(dec[s].get(), pkt.get());
         av_packet_unref(pkt.get());
-        if (avcodec_receive_frame(dec[s].get(), frame.get()) != 0)
-            continue;
+        if (avcodec_receive_frame(dec[s].get(), frame.get()) != 0) continue;
         if (s == 0) {
             const float* x = reinterpret_cast<const float*>(frame->extended_data[0]);
             for (int i = 0; i < frame->nb_samples; ++i) {
-                if (std::fabs(x[i]) < 0.1f)
-                    continue;
+                if (std::fabs(x[i]) < 0.1f) continue;
                 // A beep starts after at least half a second without signal.
-                if (lastLoud < 0 || samples + i - lastLoud > 22050)
-                    beeps.append(samples + i);
+                if (lastLoud < 0 || samples + i - lastLoud > 22050) beeps.append(samples + i);
                 lastLoud = samples + i;
             }
             samples += frame->nb_samples;
         } else {
             const bool now = MeanLuma(frame.get()) > 128;
-            if (now && !white)
-                flashes.append(samples);
+            if (now && !white) flashes.append(samples);
             white = now;
         }
         av_frame_unref(frame.get());
@@ -835,7 +823,8 @@ void TestVelo::truncatedPackedFiles() {
     QCOMPARE(probe.OpenFile(Clip("av.velo").toStdString()), 0);
     const int64_t payload = probe.Context().order[0]->pos;
     probe.Close();
-    for (int64_t cut : {int64_t(3), int64_t(9), int64_t(40), payload - 1, payload + 10, int64_t(full.size() - 1)}) {
+    for (int64_t cut :
+         {int64_t(3), int64_t(9), int64_t(40), payload - 1, payload + 10, int64_t(full.size() - 1)}) {
         QFile out(Clip("cut.velo"));
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(full.left(int(cut)));
@@ -863,7 +852,8 @@ void TestVelo::toolCommands() {
     reader.Seek(1, 5000000, 0);
     QCOMPARE(out.trimmed().toInt(), reader.Context().current);
     // verify decodes everything and measures the interleave against the source.
-    QVERIFY2(RunProcess(VELO_EXE, {"verify", Clip("av.velo"), "--source", Clip("av.mp4")}, &out), qPrintable(out));
+    QVERIFY2(RunProcess(VELO_EXE, {"verify", Clip("av.velo"), "--source", Clip("av.mp4")}, &out),
+             qPrintable(out));
     QVERIFY(out.contains("250 frames, 0 errors"));
     const QRegularExpressionMatch gap = QRegularExpression("largest gap ([-+0-9.]+) ms").match(out);
     QVERIFY2(gap.hasMatch() && std::fabs(gap.captured(1).toDouble()) <= 40.0, qPrintable(out));

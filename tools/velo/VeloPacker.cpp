@@ -24,8 +24,7 @@ using InputPtr = std::unique_ptr<AVFormatContext, InputClose>;
 
 struct FileClose {
     void operator()(FILE* f) const {
-        if (f)
-            fclose(f);
+        if (f) fclose(f);
     }
 };
 using FilePtr = std::unique_ptr<FILE, FileClose>;
@@ -59,10 +58,8 @@ bool HasIdr(const uint8_t* data, int size, int lengthSize) {
         for (int i = 0; i < lengthSize; ++i)
             len = (len << 8) | data[off + i];
         off += lengthSize;
-        if (len == 0 || len > uint32_t(size - off))
-            return false;
-        if ((data[off] & 0x1f) == 5)
-            return true;
+        if (len == 0 || len > uint32_t(size - off)) return false;
+        if ((data[off] & 0x1f) == 5) return true;
         off += int(len);
     }
     return false;
@@ -123,8 +120,7 @@ int VeloPacker::Pack(const std::string& in, const std::string& out, int reserved
         return 1;
     }
     InputPtr input;
-    if (OpenInput(in, &input, error) < 0)
-        return 1;
+    if (OpenInput(in, &input, error) < 0) return 1;
 
     int ai = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (ai < 0) {
@@ -134,7 +130,8 @@ int VeloPacker::Pack(const std::string& in, const std::string& out, int reserved
     int vi = -1;
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         AVStream* st = input->streams[i];
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
             vi = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
             break;
         }
@@ -150,7 +147,8 @@ int VeloPacker::Pack(const std::string& in, const std::string& out, int reserved
         return 1;
     }
     if (apar->sample_rate <= 0 || apar->sample_rate > 0xffff) {
-        *error = "audio sample rate " + std::to_string(apar->sample_rate) + " Hz is not supported (at most 65535 Hz)";
+        *error = "audio sample rate " + std::to_string(apar->sample_rate) +
+                 " Hz is not supported (at most 65535 Hz)";
         return 1;
     }
     const AVCodecParameters* vpar = vi >= 0 ? input->streams[vi]->codecpar : nullptr;
@@ -223,8 +221,7 @@ int VeloPacker::Pack(const std::string& in, const std::string& out, int reserved
         *error = in + " has no audio packets";
         return 1;
     }
-    if (vi >= 0 && video.empty())
-        vi = -1, vpar = nullptr;
+    if (vi >= 0 && video.empty()) vi = -1, vpar = nullptr;
 
     // Audio boundaries: bound[j] is the time at which audio packet j starts
     // playing, bound[Na] the end of the audio. Kept non-decreasing.
@@ -318,8 +315,7 @@ int VeloPacker::Pack(const std::string& in, const std::string& out, int reserved
 
     // Pass 2: copy the payloads in stored order.
     InputPtr again;
-    if (OpenInput(in, &again, error) < 0)
-        return 1;
+    if (OpenInput(in, &again, error) < 0) return 1;
     std::vector<char> fileBuf(1 << 20); // outlives the stream that uses it
     FilePtr file(fopen(out.c_str(), "wb"));
     if (!file) {
@@ -359,15 +355,14 @@ int VeloPacker::Pack(const std::string& in, const std::string& out, int reserved
             break;
         }
         const uint8_t marker = 0;
-        ok = fwrite(&marker, 1, 1, file.get()) == 1 && fwrite(p->data, 1, size_t(p->size), file.get()) == size_t(p->size);
+        ok = fwrite(&marker, 1, 1, file.get()) == 1 &&
+             fwrite(p->data, 1, size_t(p->size), file.get()) == size_t(p->size);
         av_packet_free(&p);
     }
     freeQueues();
-    if (ok)
-        ok = fflush(file.get()) == 0;
+    if (ok) ok = fflush(file.get()) == 0;
     if (!ok) {
-        if (error->empty())
-            *error = "cannot write " + out + ": " + std::strerror(errno);
+        if (error->empty()) *error = "cannot write " + out + ": " + std::strerror(errno);
         file.reset();
         std::remove(out.c_str());
         return 1;

@@ -79,8 +79,7 @@ std::string Hex(const uint8_t* p, int n) {
 
 int Info(const char* path) {
     VeloReader reader;
-    if (OpenReader(reader, path))
-        return 1;
+    if (OpenReader(reader, path)) return 1;
     const VeloContext& ctx = reader.Context();
     AVFormatContext* fmt = reader.Format();
     std::printf("file            %s\n", path);
@@ -92,7 +91,8 @@ int Info(const char* path) {
     std::printf("audio track\n");
     std::printf("  packets       %u\n", reader.AudioCount());
     std::printf("  sample format %d (%s)\n", a->format, sf ? sf : "unknown");
-    std::printf("  config        %d bytes: %s\n", a->extradata_size, Hex(a->extradata, a->extradata_size).c_str());
+    std::printf("  config        %d bytes: %s\n", a->extradata_size,
+                Hex(a->extradata, a->extradata_size).c_str());
     std::printf("  channels      %d\n", a->ch_layout.nb_channels);
     std::printf("  sample rate   %d Hz\n", a->sample_rate);
     if (fmt->nb_streams > 1) {
@@ -121,17 +121,14 @@ int Info(const char* path) {
 
 int Dump(const char* path) {
     VeloReader reader;
-    if (OpenReader(reader, path))
-        return 1;
+    if (OpenReader(reader, path)) return 1;
     PacketPtr pkt(av_packet_alloc());
     std::printf("# index stream pts_us size flags pos kind\n");
     for (uint32_t n = 0;; ++n) {
         const int place = reader.Context().current;
         int err = reader.ReadPacket(pkt.get());
-        if (err == AVERROR_EOF)
-            break;
-        if (err < 0)
-            return Fail(std::string(path) + ": packet " + std::to_string(n) + ": " + AvError(err));
+        if (err == AVERROR_EOF) break;
+        if (err < 0) return Fail(std::string(path) + ": packet " + std::to_string(n) + ": " + AvError(err));
         std::printf("%u %d %lld %d %d %lld %d\n", n, pkt->stream_index, static_cast<long long>(pkt->pts),
                     pkt->size, pkt->flags, static_cast<long long>(pkt->pos),
                     reader.Context().order[place]->flags & 3);
@@ -142,27 +139,21 @@ int Dump(const char* path) {
 
 int SeekCmd(const char* path, const char* t, const char* mode) {
     long long ts, m;
-    if (!ParseInt(t, &ts) || !ParseInt(mode, &m))
-        return Fail("T and MODE must be integers");
+    if (!ParseInt(t, &ts) || !ParseInt(mode, &m)) return Fail("T and MODE must be integers");
     VeloReader reader;
-    if (OpenReader(reader, path))
-        return 1;
+    if (OpenReader(reader, path)) return 1;
     reader.Seek(reader.Context().has_video ? 1 : 0, ts, int(m));
     std::printf("%d\n", reader.Context().current);
     return 0;
 }
 
-
 CodecContextPtr OpenDecoder(const AVCodecParameters* par) {
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-    if (!codec)
-        return nullptr;
+    if (!codec) return nullptr;
     CodecContextPtr ctx(avcodec_alloc_context3(codec));
-    if (!ctx || avcodec_parameters_to_context(ctx.get(), par) < 0)
-        return nullptr;
+    if (!ctx || avcodec_parameters_to_context(ctx.get(), par) < 0) return nullptr;
     ctx->thread_count = 1;
-    if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
-        return nullptr;
+    if (avcodec_open2(ctx.get(), codec, nullptr) < 0) return nullptr;
     return ctx;
 }
 
@@ -176,9 +167,8 @@ bool SourceTimes(const char* path, std::vector<int64_t>* times, std::string* err
         *error = std::string("cannot open ") + path + ": " + AvError(err);
         return false;
     }
-    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> in(raw, [](AVFormatContext* f) {
-        avformat_close_input(&f);
-    });
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> in(
+        raw, [](AVFormatContext* f) { avformat_close_input(&f); });
     int ai = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     int vi = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (ai < 0 || vi < 0) {
@@ -189,7 +179,8 @@ bool SourceTimes(const char* path, std::vector<int64_t>* times, std::string* err
     int64_t audioStart = AV_NOPTS_VALUE;
     PacketPtr pkt(av_packet_alloc());
     while (av_read_frame(raw, pkt.get()) >= 0) {
-        if (pkt->size > 0 && pkt->stream_index == ai && audioStart == AV_NOPTS_VALUE && pkt->pts != AV_NOPTS_VALUE)
+        if (pkt->size > 0 && pkt->stream_index == ai && audioStart == AV_NOPTS_VALUE &&
+            pkt->pts != AV_NOPTS_VALUE)
             audioStart = av_rescale_q(pkt->pts, raw->streams[ai]->time_base, us);
         if (pkt->size > 0 && pkt->stream_index == vi) {
             int64_t t = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
@@ -205,21 +196,21 @@ bool SourceTimes(const char* path, std::vector<int64_t>* times, std::string* err
 
 int Verify(const char* path, const char* source) {
     VeloReader reader;
-    if (OpenReader(reader, path))
-        return 1;
+    if (OpenReader(reader, path)) return 1;
     std::vector<int64_t> expected;
     std::string error;
-    if (source && !SourceTimes(source, &expected, &error))
-        return Fail(error);
+    if (source && !SourceTimes(source, &expected, &error)) return Fail(error);
     AVFormatContext* fmt = reader.Format();
     const int streams = int(fmt->nb_streams);
     CodecContextPtr dec[2];
     for (int s = 0; s < streams; ++s) {
         dec[s] = OpenDecoder(fmt->streams[s]->codecpar);
         if (!dec[s])
-            return Fail(std::string(path) + ": the decoder for stream " + std::to_string(s) + " does not open");
+            return Fail(std::string(path) + ": the decoder for stream " + std::to_string(s) +
+                        " does not open");
     }
-    const int sampleRate = dec[0]->sample_rate > 0 ? dec[0]->sample_rate : fmt->streams[0]->codecpar->sample_rate;
+    const int sampleRate =
+        dec[0]->sample_rate > 0 ? dec[0]->sample_rate : fmt->streams[0]->codecpar->sample_rate;
     PacketPtr pkt(av_packet_alloc());
     FramePtr frame(av_frame_alloc());
     long packets[2] = {0, 0}, frames[2] = {0, 0}, errors[2] = {0, 0};
@@ -231,25 +222,21 @@ int Verify(const char* path, const char* source) {
     while ((err = reader.ReadPacket(pkt.get())) == 0) {
         const int s = pkt->stream_index;
         ++packets[s];
-        if (avcodec_send_packet(dec[s].get(), pkt.get()) < 0)
-            ++errors[s];
+        if (avcodec_send_packet(dec[s].get(), pkt.get()) < 0) ++errors[s];
         av_packet_unref(pkt.get());
         int r;
         while ((r = avcodec_receive_frame(dec[s].get(), frame.get())) == 0) {
             ++frames[s];
-            if (frame->decode_error_flags || (frame->flags & AV_FRAME_FLAG_CORRUPT))
-                ++errors[s];
+            if (frame->decode_error_flags || (frame->flags & AV_FRAME_FLAG_CORRUPT)) ++errors[s];
             if (s == 0)
                 samples += frame->nb_samples;
             else
                 released.push_back(samples * 1000000 / sampleRate);
             av_frame_unref(frame.get());
         }
-        if (r != AVERROR(EAGAIN) && r != AVERROR_EOF)
-            ++errors[s];
+        if (r != AVERROR(EAGAIN) && r != AVERROR_EOF) ++errors[s];
     }
-    if (err != AVERROR_EOF)
-        return Fail(std::string(path) + ": reading stopped: " + AvError(err));
+    if (err != AVERROR_EOF) return Fail(std::string(path) + ": reading stopped: " + AvError(err));
     for (int s = 0; s < streams; ++s) {
         avcodec_send_packet(dec[s].get(), nullptr);
         while (avcodec_receive_frame(dec[s].get(), frame.get()) == 0) {
@@ -266,7 +253,9 @@ int Verify(const char* path, const char* source) {
         int64_t worst = 0;
         size_t worstAt = 0;
         for (size_t r = 0; r < released.size(); ++r) {
-            int64_t want = estimate ? int64_t(std::llround(r * interval)) : r < expected.size() ? expected[r] : 0;
+            int64_t want = estimate              ? int64_t(std::llround(r * interval))
+                           : r < expected.size() ? expected[r]
+                                                 : 0;
             if (std::llabs(released[r] - want) > std::llabs(worst)) {
                 worst = released[r] - want;
                 worstAt = r;
@@ -275,8 +264,7 @@ int Verify(const char* path, const char* source) {
         std::printf("sync   largest gap %+.1f ms (frame %zu)%s\n", worst / 1000.0, worstAt,
                     estimate ? ", assuming a constant frame rate" : "");
     }
-    if (errors[0] || errors[1])
-        return Fail(std::string(path) + ": decode errors");
+    if (errors[0] || errors[1]) return Fail(std::string(path) + ": decode errors");
     return 0;
 }
 
@@ -284,28 +272,21 @@ int Verify(const char* path, const char* source) {
 
 int main(int argc, char** argv) {
     av_log_set_level(AV_LOG_ERROR);
-    if (argc < 3)
-        return Usage();
+    if (argc < 3) return Usage();
     const std::string cmd = argv[1];
     if (cmd == "pack") {
-        if (argc != 4 && !(argc == 6 && std::strcmp(argv[4], "--reserved") == 0))
-            return Usage();
+        if (argc != 4 && !(argc == 6 && std::strcmp(argv[4], "--reserved") == 0)) return Usage();
         long long reserved = 0;
         if (argc == 6 && (!ParseInt(argv[5], &reserved) || reserved < 0 || reserved > 255))
             return Fail("--reserved takes a number from 0 to 255");
         std::string error;
-        if (VeloPacker::Pack(argv[2], argv[3], int(reserved), &error) != 0)
-            return Fail(error);
+        if (VeloPacker::Pack(argv[2], argv[3], int(reserved), &error) != 0) return Fail(error);
         return 0;
     }
-    if (cmd == "info" && argc == 3)
-        return Info(argv[2]);
-    if (cmd == "dump" && argc == 3)
-        return Dump(argv[2]);
-    if (cmd == "seek" && argc == 5)
-        return SeekCmd(argv[2], argv[3], argv[4]);
-    if (cmd == "verify" && argc == 3)
-        return Verify(argv[2], nullptr);
+    if (cmd == "info" && argc == 3) return Info(argv[2]);
+    if (cmd == "dump" && argc == 3) return Dump(argv[2]);
+    if (cmd == "seek" && argc == 5) return SeekCmd(argv[2], argv[3], argv[4]);
+    if (cmd == "verify" && argc == 3) return Verify(argv[2], nullptr);
     if (cmd == "verify" && argc == 5 && std::strcmp(argv[3], "--source") == 0)
         return Verify(argv[2], argv[4]);
     return Usage();

@@ -22,10 +22,8 @@ struct Source {
 int Read(void* opaque, uint8_t* buf, int n) {
     auto* s = static_cast<Source*>(opaque);
     int64_t left = s->size - s->pos;
-    if (left <= 0)
-        return AVERROR_EOF;
-    if (n > left)
-        n = int(left);
+    if (left <= 0) return AVERROR_EOF;
+    if (n > left) n = int(left);
     std::memcpy(buf, s->data + s->pos, size_t(n));
     s->pos += n;
     return n;
@@ -33,8 +31,7 @@ int Read(void* opaque, uint8_t* buf, int n) {
 
 int64_t Seek(void* opaque, int64_t offset, int whence) {
     auto* s = static_cast<Source*>(opaque);
-    if (whence == AVSEEK_SIZE)
-        return s->reportSize ? s->size : -1;
+    if (whence == AVSEEK_SIZE) return s->reportSize ? s->size : -1;
     s->pos = offset < 0 ? 0 : offset;
     return 0;
 }
@@ -46,21 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (bool reportSize : {true, false}) {
         Source src{data, int64_t(size), 0, reportSize};
         VeloReader reader;
-        if (reader.OpenCallbacks(&src, Read, Seek) < 0)
-            continue;
+        if (reader.OpenCallbacks(&src, Read, Seek) < 0) continue;
         AVPacket* pkt = av_packet_alloc();
         for (int i = 0; i < 100000; ++i) {
             int err = reader.ReadPacket(pkt);
-            if (err < 0 && err != AVERROR(EAGAIN))
-                break;
+            if (err < 0 && err != AVERROR(EAGAIN)) break;
             av_packet_unref(pkt);
         }
         const int64_t times[] = {0, 1, 999999, 5000000, INT64_MAX, -1};
         for (int64_t t : times)
             for (int mode : {0, 1, 16}) {
                 reader.Seek(1, t, mode);
-                if (reader.ReadPacket(pkt) == 0)
-                    av_packet_unref(pkt);
+                if (reader.ReadPacket(pkt) == 0) av_packet_unref(pkt);
             }
         av_packet_free(&pkt);
     }
