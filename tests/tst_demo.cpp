@@ -30,8 +30,8 @@ class TestDemo : public QObject {
     QNetworkAccessManager m_nam;
 
     QString AppUrl(const QString& path) const {
-        return "https://" + QString(BrandConfig::appServerHost) + "/" + path + "?p=1&v=33&u=" +
-               BrandConfig::publisherId;
+        return "https://" + QString(BrandConfig::appServerHost) + "/" + path +
+               "?p=1&v=33&u=" + BrandConfig::publisherId;
     }
     QByteArray Fetch(QNetworkReply* reply, int* status) {
         QSignalSpy done(reply, &QNetworkReply::finished);
@@ -84,7 +84,8 @@ private Q_SLOTS:
             lows += v["size"].toArray()[1].toInt() != 0;
             longest = qMax(longest, v["time"].toInt());
         }
-        for (const QJsonObject& a : auds) pictured += a.contains("img");
+        for (const QJsonObject& a : auds)
+            pictured += a.contains("img");
         QCOMPARE(chapters, 1);
         QCOMPARE(lows, 1);
         QVERIFY2(longest >= 360000, QByteArray::number(longest));
@@ -97,7 +98,8 @@ private Q_SLOTS:
             timed += e["time"].toInt() > 0;
             online += e["online"].toInt() != 0;
             for (const QJsonValue& q : x["items"].toArray()) {
-                QVERIFY(QRegularExpression("^[0-9a-f]{24}$").match(q.toObject()["_id"].toString()).hasMatch());
+                QVERIFY(
+                    QRegularExpression("^[0-9a-f]{24}$").match(q.toObject()["_id"].toString()).hasMatch());
                 QVERIFY(!q.toObject()["opts"].toArray().isEmpty());
             }
         }
@@ -171,9 +173,10 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::ReadOnly));
             const qint64 from = f.size() - 4096;
             QVERIFY(f.seek(from));
-            const QString url = QString("https://dl1.%1/%2/%3/%4/%5?r=0&f=3&v=33&bytes=%6")
-                                    .arg(BrandConfig::contentDomain, m_lid, BrandConfig::accessSegment, m_cid, name)
-                                    .arg(from);
+            const QString url =
+                QString("https://dl1.%1/%2/%3/%4/%5?r=0&f=3&v=33&bytes=%6")
+                    .arg(BrandConfig::contentDomain, m_lid, BrandConfig::accessSegment, m_cid, name)
+                    .arg(from);
             QCOMPARE(Fetch(m_nam.get(QNetworkRequest(QUrl(url))), &status), f.read(4096));
             QCOMPARE(status, 200);
         }

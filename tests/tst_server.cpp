@@ -30,7 +30,8 @@ const int kMediaSize = 300 * 1024;
 
 QByteArray MediaBytes() {
     QByteArray b(kMediaSize, '\0');
-    for (int i = 0; i < b.size(); ++i) b[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+    for (int i = 0; i < b.size(); ++i)
+        b[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
     return b;
 }
 
@@ -65,7 +66,8 @@ QByteArray StartCheck(const QByteArray& examHex) {
 }
 
 QByteArray ExamReport(const QByteArray& examHex, int correct) {
-    return QByteArray::fromHex(examHex) + char(correct) + QByteArray::fromHex("111111111111111111111111") + char(0);
+    return QByteArray::fromHex(examHex) + char(correct) + QByteArray::fromHex("111111111111111111111111") +
+           char(0);
 }
 
 struct Reply {
@@ -137,15 +139,24 @@ private Q_SLOTS:
         if (m_pub.isEmpty() || m_control.isEmpty()) QSKIP("runs inside tools/netbox.sh");
         m_media = MediaBytes();
         const QString course = kLid + "/" + kCid + "/";
-        const QJsonArray question{QJsonObject{{"_id", "111111111111111111111111"}, {"opts", QJsonArray{"a", "b"}}},
-                                  QJsonObject{{"_id", "222222222222222222222222"}, {"opts", QJsonArray{"a", "b"}}}};
-        const QJsonArray data{
-            QJsonObject{{"_id", "aaaaaaaaaaaaaaaaaaaaaaaa"}, {"type", "vid"}, {"stat", 1},
-                        {"size", QJsonArray{kMediaSize, 0}}, {"cdn", QJsonArray{1, 0}}},
-            QJsonObject{{"_id", QString(kExamWait)}, {"type", "exm"}, {"stat", 1}, {"items", question},
-                        {"exam", QJsonObject{{"mark", 50}, {"wait", 10}, {"online", 1}}}},
-            QJsonObject{{"_id", QString(kExamNoWait)}, {"type", "exm"}, {"stat", 1}, {"items", question},
-                        {"exam", QJsonObject{{"mark", 50}}}}};
+        const QJsonArray question{
+            QJsonObject{{"_id", "111111111111111111111111"}, {"opts", QJsonArray{"a", "b"}}},
+            QJsonObject{{"_id", "222222222222222222222222"}, {"opts", QJsonArray{"a", "b"}}}};
+        const QJsonArray data{QJsonObject{{"_id", "aaaaaaaaaaaaaaaaaaaaaaaa"},
+                                          {"type", "vid"},
+                                          {"stat", 1},
+                                          {"size", QJsonArray{kMediaSize, 0}},
+                                          {"cdn", QJsonArray{1, 0}}},
+                              QJsonObject{{"_id", QString(kExamWait)},
+                                          {"type", "exm"},
+                                          {"stat", 1},
+                                          {"items", question},
+                                          {"exam", QJsonObject{{"mark", 50}, {"wait", 10}, {"online", 1}}}},
+                              QJsonObject{{"_id", QString(kExamNoWait)},
+                                          {"type", "exm"},
+                                          {"stat", 1},
+                                          {"items", question},
+                                          {"exam", QJsonObject{{"mark", 50}}}}};
         Write(course + "info.json", R"({"name":"Server test","img":"c.png"})");
         Write(course + "data.json", QJsonDocument(data).toJson());
         Write(course + "stamp", QByteArray::number(kStamp));
@@ -190,8 +201,10 @@ private Q_SLOTS:
         const QByteArray bin = "application/octet-stream";
         const QString url = AppUrl();
         QTest::newRow("refresh") << Envelope(11, Be64(0)) << bin << url << 200;
-        QTest::newRow("refresh with more authentication") << Envelope(11, Be64(0) + "xyz") << bin << url << 200;
-        QTest::newRow("watch report") << Envelope(110, QByteArray(12, 'a') + QByteArray(8, 0)) << bin << url << 200;
+        QTest::newRow("refresh with more authentication")
+            << Envelope(11, Be64(0) + "xyz") << bin << url << 200;
+        QTest::newRow("watch report")
+            << Envelope(110, QByteArray(12, 'a') + QByteArray(8, 0)) << bin << url << 200;
         QTest::newRow("start check") << StartCheck(kExamNoWait) << bin << url << 200;
         QTest::newRow("empty") << QByteArray() << bin << url << 400;
         QTest::newRow("kind only") << QByteArray(1, 11) << bin << url << 400;
@@ -205,9 +218,9 @@ private Q_SLOTS:
             << Envelope(111, QByteArray(13, 'a') + QByteArray(6, 0)) << bin << url << 400;
         QTest::newRow("start check too long") << StartCheck(kExamNoWait) + "x" << bin << url << 400;
         QTest::newRow("not binary") << Envelope(11, Be64(0)) << QByteArray("application/json") << url << 400;
-        QTest::newRow("other publisher") << Envelope(11, Be64(0)) << bin
-                                         << QString(url).replace(BrandConfig::publisherId, "ffffffffffffffffffffffff")
-                                         << 404;
+        QTest::newRow("other publisher")
+            << Envelope(11, Be64(0)) << bin
+            << QString(url).replace(BrandConfig::publisherId, "ffffffffffffffffffffffff") << 404;
     }
     void envelope() {
         QFETCH(QByteArray, body);
@@ -230,7 +243,8 @@ private Q_SLOTS:
         QTest::newRow("never refreshed") << qint64(0) << QByteArray() << kStamp << true;
         QTest::newRow("current") << kStamp << QByteArray() << kStamp << false;
         QTest::newRow("older") << kStamp - 1 << QByteArray() << kStamp << true;
-        QTest::newRow("stamp set by the test") << kStamp << QByteArray(R"({"sec": 42})") << qint64(42) << true;
+        QTest::newRow("stamp set by the test")
+            << kStamp << QByteArray(R"({"sec": 42})") << qint64(42) << true;
         QTest::newRow("negative stamp") << qint64(-5) << QByteArray(R"({"sec": -5})") << qint64(-5) << false;
     }
     void refresh() {
@@ -268,7 +282,8 @@ private Q_SLOTS:
                                                    QByteArray::fromHex("0000000c0024002a"));
         const QByteArray failed = Envelope(111, ExamReport(kExamWait, 0));
         const QByteArray passed = Envelope(111, ExamReport(kExamNoWait, 1));
-        for (const QByteArray& body : {watch, failed, passed}) QCOMPARE(Post(AppUrl(), body).status, 200);
+        for (const QByteArray& body : {watch, failed, passed})
+            QCOMPARE(Post(AppUrl(), body).status, 200);
 
         const QList<QJsonObject> log = Log();
         QCOMPARE(log.size(), 4);
@@ -292,7 +307,8 @@ private Q_SLOTS:
         QCOMPARE(Post(AppUrl(), StartCheck(kExamNoWait)).raw->rawHeader("x-wait"), QByteArray("77"));
 
         // The pass reached the user record.
-        const QJsonObject o = QJsonDocument::fromJson(Post(AppUrl(), Envelope(11, Be64(kStamp))).body).object();
+        const QJsonObject o =
+            QJsonDocument::fromJson(Post(AppUrl(), Envelope(11, Be64(kStamp))).body).object();
         QCOMPARE(o["lcn"].toObject()["data"].toObject()["exams"].toArray(), QJsonArray{QString(kExamNoWait)});
     }
 
@@ -320,19 +336,23 @@ private Q_SLOTS:
         auto stream = [](int b) { return QString("bytes=%1&r=0&f=3&v=33").arg(b); };
         auto download = [](int b) { return QString("r=1&f=3&v=33&bytes=%1").arg(b); };
         QTest::newRow("stream from 0, dl0") << ContentUrl(false, 0, file, stream(0)) << 200 << 0 << "dl0";
-        QTest::newRow("stream from 12345, dl7") << ContentUrl(false, 7, file, stream(12345)) << 200 << 12345 << "dl7";
+        QTest::newRow("stream from 12345, dl7")
+            << ContentUrl(false, 7, file, stream(12345)) << 200 << 12345 << "dl7";
         QTest::newRow("download https, dl19")
             << ContentUrl(true, 19, file, download(200000)) << 200 << 200000 << "dl19";
-        QTest::newRow("last byte") << ContentUrl(true, 3, file, stream(kMediaSize - 1)) << 200 << kMediaSize - 1
-                                   << "dl3";
-        QTest::newRow("at the end") << ContentUrl(false, 3, file, stream(kMediaSize)) << 200 << kMediaSize << "dl3";
-        QTest::newRow("beyond the end") << ContentUrl(false, 3, file, stream(kMediaSize + 1)) << 416 << -1 << "dl3";
+        QTest::newRow("last byte") << ContentUrl(true, 3, file, stream(kMediaSize - 1)) << 200
+                                   << kMediaSize - 1 << "dl3";
+        QTest::newRow("at the end") << ContentUrl(false, 3, file, stream(kMediaSize)) << 200 << kMediaSize
+                                    << "dl3";
+        QTest::newRow("beyond the end")
+            << ContentUrl(false, 3, file, stream(kMediaSize + 1)) << 416 << -1 << "dl3";
         QTest::newRow("no bytes") << ContentUrl(false, 2, file, "r=0&f=3&v=33") << 400 << -1 << "dl2";
-        QTest::newRow("bytes not a number") << ContentUrl(false, 2, file, "bytes=-4&r=0") << 400 << -1 << "dl2";
+        QTest::newRow("bytes not a number")
+            << ContentUrl(false, 2, file, "bytes=-4&r=0") << 400 << -1 << "dl2";
         QTest::newRow("other access segment")
             << ContentUrl(false, 2, file, stream(0), "zz") << 403 << -1 << "dl2";
-        QTest::newRow("unknown file") << ContentUrl(false, 2, "bbbbbbbbbbbbbbbbbbbbbbbb.velo", stream(0)) << 404
-                                      << -1 << "dl2";
+        QTest::newRow("unknown file")
+            << ContentUrl(false, 2, "bbbbbbbbbbbbbbbbbbbbbbbb.velo", stream(0)) << 404 << -1 << "dl2";
         QTest::newRow("course documents are not media")
             << ContentUrl(false, 2, "data.json", stream(0)) << 404 << -1 << "dl2";
         QTest::newRow("escaping the course")
@@ -363,18 +383,19 @@ private Q_SLOTS:
 
     void faults_data() {
         QTest::addColumn<QByteArray>("plan");
-        QTest::addColumn<QStringList>("urls");        // requested in order
-        QTest::addColumn<QList<int>>("statuses");     // HTTP status of each
-        QTest::addColumn<QList<int>>("errors");       // QNetworkReply::NetworkError of each
-        QTest::addColumn<QList<int>>("sizes");        // body bytes received of each
+        QTest::addColumn<QStringList>("urls");    // requested in order
+        QTest::addColumn<QList<int>>("statuses"); // HTTP status of each
+        QTest::addColumn<QList<int>>("errors");   // QNetworkReply::NetworkError of each
+        QTest::addColumn<QList<int>>("sizes");    // body bytes received of each
         const QString s0 = ContentUrl(false, 4, kMedia, "bytes=0&r=0&f=3&v=33");
         const QString s1 = ContentUrl(true, 4, kMedia, "bytes=100&r=1&f=3&v=33");
         const QString other = ContentUrl(false, 5, kMedia, "bytes=0&r=0&f=3&v=33");
         const int all = kMediaSize;
         const int none = QNetworkReply::NoError;
         QTest::newRow("302 on the first request of dl4 only")
-            << QByteArray(R"({"rules":[{"host":"dl4","request":1,"status":302}]})") << QStringList{s0, s0, other}
-            << QList<int>{302, 200, 200} << QList<int>{none, none, none} << QList<int>{0, all, all};
+            << QByteArray(R"({"rules":[{"host":"dl4","request":1,"status":302}]})")
+            << QStringList{s0, s0, other} << QList<int>{302, 200, 200} << QList<int>{none, none, none}
+            << QList<int>{0, all, all};
         QTest::newRow("500 on requests 1 and 3 of every content host")
             << QByteArray(R"({"rules":[{"host":"dl*","request":[1,3],"status":500}]})")
             << QStringList{s0, s0, s0, other} << QList<int>{500, 200, 500, 500}
@@ -382,13 +403,15 @@ private Q_SLOTS:
                           QNetworkReply::InternalServerError}
             << QList<int>{0, all, 0, 0};
         QTest::newRow("404 and 503")
-            << QByteArray(R"({"rules":[{"host":"dl4","request":1,"status":404},{"host":"dl4","status":503}]})")
+            << QByteArray(
+                   R"({"rules":[{"host":"dl4","request":1,"status":404},{"host":"dl4","status":503}]})")
             << QStringList{s0, s0} << QList<int>{404, 503}
             << QList<int>{QNetworkReply::ContentNotFoundError, QNetworkReply::ServiceUnavailableError}
             << QList<int>{0, 0};
         QTest::newRow("https only") << QByteArray(R"({"rules":[{"scheme":"https","status":502}]})")
                                     << QStringList{s0, s1} << QList<int>{200, 502}
-                                    << QList<int>{none, QNetworkReply::UnknownServerError} << QList<int>{all, 0};
+                                    << QList<int>{none, QNetworkReply::UnknownServerError}
+                                    << QList<int>{all, 0};
         QTest::newRow("app refresh refused with 550")
             << QByteArray(R"({"rules":[{"host":"app","kind":11,"status":550}]})")
             << QStringList{AppUrl("player/"), AppUrl()} << QList<int>{200, 550}
@@ -409,7 +432,8 @@ private Q_SLOTS:
             QCOMPARE(r.body.size(), sizes[i]);
             if (urls[i].contains(kMedia) && sizes[i] > 0) QVERIFY(r.body == m_media.left(sizes[i]));
             if (statuses[i] == 302)
-                QCOMPARE(r.raw->rawHeader("Location"), ContentUrl(false, 2, kMedia, "bytes=0&r=0&f=3&v=33").toLatin1());
+                QCOMPARE(r.raw->rawHeader("Location"),
+                         ContentUrl(false, 2, kMedia, "bytes=0&r=0&f=3&v=33").toLatin1());
         }
         const QList<QJsonObject> log = Log();
         QCOMPARE(log.size(), urls.size());
@@ -470,7 +494,8 @@ private Q_SLOTS:
     }
 
     void badPlanIsRefused() {
-        const Reply r = Post(m_control + "/faults", R"({"rules":[{"host":"dl1","sttus":500}]})", "application/json");
+        const Reply r =
+            Post(m_control + "/faults", R"({"rules":[{"host":"dl1","sttus":500}]})", "application/json");
         QCOMPARE(r.status, 400);
         QVERIFY(r.body.contains("sttus"));
     }

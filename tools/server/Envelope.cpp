@@ -42,7 +42,8 @@ bool Envelope::Parse(const std::string& body, Envelope& out, std::string& why) {
         break;
     case WatchReport:
         // item id (12), then (start, end) pairs of 16-bit numbers
-        if (n < idBytes || (n - idBytes) % 4 != 0) return Fail(why, "watch report is not id + 4-byte stretches");
+        if (n < idBytes || (n - idBytes) % 4 != 0)
+            return Fail(why, "watch report is not id + 4-byte stretches");
         break;
     case ExamReport:
         // exam id (12), correct count (1), then (question id, option) records of 13 bytes

@@ -5,8 +5,8 @@
 #include <cmath>
 
 bool FaultPlan::ParseRule(const QJsonObject& o, Rule& rule, std::string& why) {
-    static const QStringList known = {"host", "request", "scheme", "path", "kind",
-                                      "status", "cut", "rate", "hang"};
+    static const QStringList known = {"host",   "request", "scheme", "path", "kind",
+                                      "status", "cut",     "rate",   "hang"};
     for (const QString& key : o.keys())
         if (!known.contains(key)) {
             why = "unknown rule key \"" + key.toStdString() + "\"";
@@ -17,7 +17,8 @@ bool FaultPlan::ParseRule(const QJsonObject& o, Rule& rule, std::string& why) {
     if (req.isDouble()) {
         rule.requests.push_back(req.toInt());
     } else if (req.isArray()) {
-        for (const QJsonValue& v : req.toArray()) rule.requests.push_back(v.toInt());
+        for (const QJsonValue& v : req.toArray())
+            rule.requests.push_back(v.toInt());
     } else if (!req.isUndefined()) {
         why = "\"request\" must be a number or an array of numbers";
         return false;
@@ -88,12 +89,13 @@ int FaultPlan::Count(const std::string& label) {
 FaultAction FaultPlan::Match(const RequestFacts& f) const {
     std::lock_guard<std::mutex> hold(m_lock);
     for (const Rule& r : m_rules) {
-        const bool hostOk = r.host == "*" || r.host == f.label ||
-                            (r.host == "dl*" && f.label.compare(0, 2, "dl") == 0);
+        const bool hostOk =
+            r.host == "*" || r.host == f.label || (r.host == "dl*" && f.label.compare(0, 2, "dl") == 0);
         if (!hostOk) continue;
         if (!r.requests.empty()) {
             bool hit = false;
-            for (int n : r.requests) hit = hit || n == f.number;
+            for (int n : r.requests)
+                hit = hit || n == f.number;
             if (!hit) continue;
         }
         if (!r.scheme.empty() && r.scheme != f.scheme) continue;

@@ -16,11 +16,11 @@
 
 // What to do with one request. A default action answers normally.
 struct FaultAction {
-    int status = 0;    // answer this status with an empty body instead of the real answer
-    int64_t cut = -1;  // close the connection after this many body bytes
-    int64_t rate = 0;  // body bytes per second; 0 is unlimited
-    int hangMs = 0;    // hold the request this long before answering
-    std::string name;  // the rule as written, for the logs
+    int status = 0;   // answer this status with an empty body instead of the real answer
+    int64_t cut = -1; // close the connection after this many body bytes
+    int64_t rate = 0; // body bytes per second; 0 is unlimited
+    int hangMs = 0;   // hold the request this long before answering
+    std::string name; // the rule as written, for the logs
 
     bool Any() const { return status || cut >= 0 || rate > 0 || hangMs > 0; }
 };
@@ -62,7 +62,7 @@ private:
     static bool ParseRule(const QJsonObject& o, Rule& rule, std::string& why);
 
     mutable std::mutex m_lock;
-    QJsonObject m_json;                   // guarded by m_lock
-    std::vector<Rule> m_rules;            // guarded by m_lock
-    std::map<std::string, int> m_counts;  // guarded by m_lock
+    QJsonObject m_json;                  // guarded by m_lock
+    std::vector<Rule> m_rules;           // guarded by m_lock
+    std::map<std::string, int> m_counts; // guarded by m_lock
 };

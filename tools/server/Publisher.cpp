@@ -27,14 +27,17 @@ bool WriteAll(const QString& path, const QByteArray& bytes) {
     return f.commit();
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 } // namespace
 
 Publisher::Publisher(const QString& root) : m_root(QDir(root).absolutePath()) {
     // Continue the numbering of uploads kept from earlier runs.
     const QStringList names = QDir(m_root + "/uploads").entryList({"*.bin"}, QDir::Files);
-    for (const QString& n : names) m_uploadSeq = std::max(m_uploadSeq, n.section('-', 0, 0).toInt());
+    for (const QString& n : names)
+        m_uploadSeq = std::max(m_uploadSeq, n.section('-', 0, 0).toInt());
 }
 
 bool Publisher::PlainName(const std::string& name) {
@@ -129,14 +132,16 @@ void Publisher::RecordExamReport(const Envelope& env) {
 int64_t Publisher::RemainingWait(const std::string& lidHex, const std::string& examHex) const {
     if (!IsHex24(lidHex)) return 0;
     const QString lidDir = m_root + "/" + Q(lidHex);
-    const QJsonValue failed = QJsonDocument::fromJson(ReadAll(lidDir + "/fails.json")).object().value(Q(examHex));
+    const QJsonValue failed =
+        QJsonDocument::fromJson(ReadAll(lidDir + "/fails.json")).object().value(Q(examHex));
     if (!failed.isDouble()) return 0;
     // The start check names no course: look for the exam in every course of the library.
     for (const QString& cid : QDir(lidDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const auto exam = FindExam(lidHex, cid.toStdString(), examHex);
         if (!exam) continue;
         const int64_t wait = exam->value("exam").toObject().value("wait").toInt() * 60LL;
-        const int64_t left = static_cast<int64_t>(failed.toDouble()) + wait - QDateTime::currentSecsSinceEpoch();
+        const int64_t left =
+            static_cast<int64_t>(failed.toDouble()) + wait - QDateTime::currentSecsSinceEpoch();
         return std::max<int64_t>(0, left);
     }
     return 0;

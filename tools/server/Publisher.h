@@ -64,6 +64,6 @@ private:
                                         const std::string& examHex) const;
 
     QString m_root;
-    std::mutex m_lock;     // serialises the writes below the root
-    int m_uploadSeq = 0;   // guarded by m_lock
+    std::mutex m_lock;   // serialises the writes below the root
+    int m_uploadSeq = 0; // guarded by m_lock
 };

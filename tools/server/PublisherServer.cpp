@@ -17,7 +17,8 @@
 namespace {
 
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -56,7 +57,8 @@ int64_t Decimal(const std::string& s) {
 std::string Base64Stamp(int64_t stamp) {
     QByteArray be(8, '\0');
     auto v = static_cast<uint64_t>(stamp);
-    for (int i = 7; i >= 0; --i, v >>= 8) be[i] = static_cast<char>(v & 0xff);
+    for (int i = 7; i >= 0; --i, v >>= 8)
+        be[i] = static_cast<char>(v & 0xff);
     return be.toBase64().toStdString();
 }
 
@@ -67,7 +69,9 @@ PublisherServer::PublisherServer(const ServerConfig& cfg, Publisher& pub, FaultP
     : m_cfg(cfg), m_pub(pub), m_plan(plan), m_log(log), m_stopping(stopping) {}
 
 void PublisherServer::Install(httplib::Server& svr, bool tls) {
-    auto handler = [this, tls](const httplib::Request& req, httplib::Response& res) { Handle(req, res, tls); };
+    auto handler = [this, tls](const httplib::Request& req, httplib::Response& res) {
+        Handle(req, res, tls);
+    };
     svr.Get(".*", handler);
     svr.Post(".*", handler);
     // A request hangs or trickles in its own thread: keep enough of them for a test that
@@ -154,8 +158,8 @@ void PublisherServer::Handle(const httplib::Request& req, httplib::Response& res
     Send(a, fault, res);
 }
 
-PublisherServer::Answer PublisherServer::Refused(int status, const std::string& label, const httplib::Request& req,
-                                                 bool tls) const {
+PublisherServer::Answer PublisherServer::Refused(int status, const std::string& label,
+                                                 const httplib::Request& req, bool tls) const {
     Answer a;
     a.status = status;
     a.note = "injected";
@@ -238,7 +242,8 @@ PublisherServer::Answer PublisherServer::Post(const std::string& body, int& kind
         const int64_t stamp = sec ? *sec : course->stamp;
         QJsonObject answer{{"sec", QString::fromStdString(Base64Stamp(stamp))},
                            {"lcn", QJsonObject{{"data", m_pub.UserRecord(lidHex)}}}};
-        if (env.Sync() != stamp) answer.insert("crs", QJsonObject{{"info", course->info}, {"data", course->data}});
+        if (env.Sync() != stamp)
+            answer.insert("crs", QJsonObject{{"info", course->info}, {"data", course->data}});
         a.contentType = "application/json";
         a.body = QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString();
         a.note = env.Sync() != stamp ? "changed" : "unchanged";
@@ -247,7 +252,8 @@ PublisherServer::Answer PublisherServer::Post(const std::string& body, int& kind
     case ::Envelope::StartCheck: {
         const std::string examHex = ToHex(env.ItemId());
         const auto forced = m_plan.XWait(examHex);
-        a.headers.push_back({"x-wait", std::to_string(forced ? *forced : m_pub.RemainingWait(lidHex, examHex))});
+        a.headers.push_back(
+            {"x-wait", std::to_string(forced ? *forced : m_pub.RemainingWait(lidHex, examHex))});
         return a;
     }
     case ::Envelope::ExamReport:
@@ -307,7 +313,8 @@ PublisherServer::Answer PublisherServer::Content(const httplib::Request& req, co
 
 void PublisherServer::Send(const Answer& a, const FaultAction& fault, httplib::Response& res) {
     res.status = a.status;
-    for (const auto& h : a.headers) res.set_header(h.first.c_str(), h.second);
+    for (const auto& h : a.headers)
+        res.set_header(h.first.c_str(), h.second);
     const bool shaped = fault.cut >= 0 || fault.rate > 0;
     if ((a.file.isEmpty() || a.length == 0) && !shaped) {
         if (!a.body.empty() || a.status < 300) res.set_content(a.body, a.contentType.c_str());
@@ -365,7 +372,8 @@ void PublisherServer::Send(const Answer& a, const FaultAction& fault, httplib::R
 }
 
 void PublisherServer::InstallControl(httplib::Server& svr) {
-    svr.Get("/ping", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok\n", "text/plain"); });
+    svr.Get("/ping",
+            [](const httplib::Request&, httplib::Response& res) { res.set_content("ok\n", "text/plain"); });
     svr.Get("/faults", [this](const httplib::Request&, httplib::Response& res) {
         res.set_content(m_plan.Json().toStdString(), "application/json");
     });

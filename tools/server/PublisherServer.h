@@ -27,14 +27,14 @@ struct FaultAction;
 struct Envelope;
 
 struct ServerConfig {
-    std::string publisherId;   // 24 hex digits, the "u" query value
-    std::string appHost;       // host name of the application server, without port
+    std::string publisherId; // 24 hex digits, the "u" query value
+    std::string appHost;     // host name of the application server, without port
     int appPort = 443;
     std::string contentDomain; // what follows "dl<N>." in content hosts, without port
     int httpPort = 80;         // content server, plain
     int httpsPort = 443;       // content server, TLS
     std::string accessSegment = "v";
-    int contentHosts = 20;     // dl0 .. dl19
+    int contentHosts = 20; // dl0 .. dl19
 };
 
 class PublisherServer {

@@ -74,10 +74,11 @@ int main(int argc, char** argv) {
     const int controlPort = opt.count("control-port") ? std::stoi(opt["control-port"]) : 8099;
 
     if (printHosts) {
-        std::printf("APP_HOST=%s\nAPP_PORT=%d\nCONTENT_DOMAIN=%s\nCONTENT_HOSTS=%d\nHTTP_PORT=%d\nHTTPS_PORT=%d\n"
-                    "CONTROL_PORT=%d\nPUBLISHER_ID=%s\nACCESS_SEGMENT=%s\n",
-                    cfg.appHost.c_str(), cfg.appPort, cfg.contentDomain.c_str(), cfg.contentHosts, cfg.httpPort,
-                    cfg.httpsPort, controlPort, cfg.publisherId.c_str(), cfg.accessSegment.c_str());
+        std::printf(
+            "APP_HOST=%s\nAPP_PORT=%d\nCONTENT_DOMAIN=%s\nCONTENT_HOSTS=%d\nHTTP_PORT=%d\nHTTPS_PORT=%d\n"
+            "CONTROL_PORT=%d\nPUBLISHER_ID=%s\nACCESS_SEGMENT=%s\n",
+            cfg.appHost.c_str(), cfg.appPort, cfg.contentDomain.c_str(), cfg.contentHosts, cfg.httpPort,
+            cfg.httpsPort, controlPort, cfg.publisherId.c_str(), cfg.accessSegment.c_str());
         return 0;
     }
     for (const char* need : {"publisher", "cert", "key"})
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
             svr = std::make_unique<httplib::Server>();
         if (!svr->is_valid()) return Fail("cannot load the certificate or key");
         handlers.Install(*svr, tls);
-        if (!svr->bind_to_port("127.0.0.1", port)) return Fail("cannot bind 127.0.0.1:" + std::to_string(port));
+        if (!svr->bind_to_port("127.0.0.1", port))
+            return Fail("cannot bind 127.0.0.1:" + std::to_string(port));
         log.Diag(std::string(tls ? "https" : "http") + " on 127.0.0.1:" + std::to_string(port));
         servers.push_back(std::move(svr));
     }
@@ -133,7 +135,8 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::thread> threads;
-    for (auto& svr : servers) threads.emplace_back([&svr] { svr->listen_after_bind(); });
+    for (auto& svr : servers)
+        threads.emplace_back([&svr] { svr->listen_after_bind(); });
     if (opt.count("ready-file")) {
         QFile ready(QString::fromStdString(opt["ready-file"]));
         if (ready.open(QIODevice::WriteOnly)) ready.write("ready\n");
@@ -145,8 +148,10 @@ int main(int argc, char** argv) {
     sigwait(&stopSignals, &sig);
     log.Diag(std::string("stopping on ") + strsignal(sig));
     stopping = true;
-    for (auto& svr : servers) svr->stop();
-    for (auto& t : threads) t.join();
+    for (auto& svr : servers)
+        svr->stop();
+    for (auto& t : threads)
+        t.join();
     log.Diag("stopped");
     return 0;
 }
