@@ -132,7 +132,7 @@ int VeloPacker::Pack(const std::string& in, const std::string& out, int reserved
         AVStream* st = input->streams[i];
         if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
             !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-            vi = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+            vi = int(i); // the first real video track; cover art is not video
             break;
         }
     }
