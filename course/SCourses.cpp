@@ -35,8 +35,10 @@ SCourses::SCourses(WinApi* win, QWidget* parent) : WSPane(parent), m_win(win) {
     backButton()->hide();
     m_downloads = new BButton(QStringLiteral("download"), tr("Scheduled Downloads"), 18, 30);
     m_settings = new BButton(QStringLiteral("setting"), tr("Settings"), 18, 30);
-    m_add = new BButton(QStringLiteral("add"), tr("Add Course"), 18, 30);
-    if (!QFile::exists(QStringLiteral(":/img/add.svg")))
+    // The picture set may not have an "add" icon yet: then a drawn plus sign.
+    const bool hasIcon = QFile::exists(QStringLiteral(":/img/add.svg"));
+    m_add = new BButton(hasIcon ? QStringLiteral("add") : QStringLiteral("close"), tr("Add Course"), 18, 30);
+    if (!hasIcon)
         m_add->setIcon(PlusIcon());
     rowLayout()->addWidget(m_downloads);
     rowLayout()->addWidget(m_settings);

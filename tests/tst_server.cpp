@@ -475,7 +475,7 @@ private Q_SLOTS:
     // No answer at all: the client's own time-out ends the request, and the server has
     // logged it.
     void hang() {
-        Control("/faults", R"({"rules":[{"host":"app","kind":11,"hang":3},{"host":"dl8","hang":3}]})");
+        Control("/faults", R"({"rules":[{"host":"app","kind":11,"hang":3},{"host":"dl8","hang":true}]})");
         QNetworkRequest req{QUrl(AppUrl())};
         req.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
         req.setTransferTimeout(500);

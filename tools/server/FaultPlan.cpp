@@ -30,7 +30,10 @@ bool FaultPlan::ParseRule(const QJsonObject& o, Rule& rule, std::string& why) {
     a.status = o.value("status").toInt(0);
     a.cut = o.contains("cut") ? static_cast<int64_t>(o.value("cut").toDouble()) : -1;
     a.rate = static_cast<int64_t>(o.value("rate").toDouble());
-    a.hangMs = static_cast<int>(std::lround(o.value("hang").toDouble() * 1000));
+    // "hang": true holds the request for two minutes, longer than any client here waits.
+    const QJsonValue hang = o.value("hang");
+    a.hangMs = static_cast<int>(
+        std::lround((hang.isBool() ? (hang.toBool() ? 120.0 : 0.0) : hang.toDouble()) * 1000));
     if (a.status && (a.status < 100 || a.status > 999)) {
         why = "\"status\" must be 100 to 999";
         return false;

@@ -1,0 +1,842 @@
+// The side panel and its pages on a real database file: the library list, its
+// search and management menu, adding a course, the course page's rows,
+// segments, selection, search and media menu, and the panel's switching.
+#include "app/WDialog.h"
+#include "course/BButton.h"
+#include "course/SCourse.h"
+#include "course/SCourses.h"
+#include "course/WAddCourse.h"
+#include "course/WCourse.h"
+#include "course/WExam.h"
+#include "course/WMedia.h"
+#include "course/WSegHead.h"
+#include "course/WSegment.h"
+#include "course/WSide.h"
+#include "course/WText.h"
+#include "course/WinApi.h"
+#include "platform/Platform.h"
+#include "store/AppGlobals.h"
+#include "store/BrandConfig.h"
+#include "store/Database.h"
+#include "store/Settings.h"
+
+#include <QClipboard>
+#include <QGraphicsOpacityEffect>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+// What the pages asked of the window.
+class FakeWin : public WinApi {
+public:
+    QStringList calls;
+    QVector<WContent*> opened;
+    QVector<QPair<WMedia*, bool>> downloads;
+    QVector<WMedia*> deleted;
+    QFont font = WinApi::MakeLargeFont();
+    QHash<QString, QPixmap> icons = WinApi::MakeIconTable();
+
+    void Course(const QByteArray& lid, const QByteArray& cid) override {
+        calls << QStringLiteral("course %1 %2").arg(QString(lid.toHex()), QString(cid.toHex()));
+    }
+    void CloseCourse(int code, int number, const QString& text) override {
+        calls << QStringLiteral("close %1 %2 %3").arg(code).arg(number).arg(text);
+    }
+    void OpenRow(WContent* row) override { opened << row; }
+    void ShowIdle() override { calls << QStringLiteral("idle"); }
+    void AddDownload(WMedia* row, bool low) override { downloads.append({row, low}); }
+    void DeleteMediaFiles(WMedia* row) override { deleted << row; }
+    bool DbError(const QSqlError&) override {
+        calls << QStringLiteral("dberror");
+        return true;
+    }
+    QFont LargeFont() const override { return font; }
+    QPixmap Icon(const QString& key) const override { return icons.value(key); }
+};
+
+class FakePlatform : public Platform {
+public:
+    QList<QUrl> opened;
+    bool openWorks = true;
+    QString DataFolder() override { return {}; }
+    void KeepAwake(bool) override {}
+    void MediaState(const QString&, bool) override {}
+    void Topmost(QWidget*, bool) override {}
+    bool Open(const QUrl& url) override { return opened << url, openWorks; }
+    bool Restart() override { return false; }
+};
+
+// A searchable pane that counts its searches.
+class CountingPane : public WSPane {
+public:
+    QStringList searches;
+    void Search(const QString& text) override { searches << text; }
+};
+
+QString Hex(int n) { return QStringLiteral("5ee7a1d0c0ffee00000000%1").arg(n, 2, 10, QLatin1Char('0')); }
+QByteArray Id(int n) { return QByteArray::fromHex(Hex(n).toLatin1()); }
+
+void AddRow(int n, const QByteArray& info, const QString& path, qint64 last) {
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare("REPLACE INTO courses (lid, cid, info, path, last) VALUES (?, ?, ?, ?, ?)");
+    q.addBindValue(Id(n));
+    q.addBindValue(Id(n + 50));
+    q.addBindValue(info);
+    q.addBindValue(path);
+    q.addBindValue(last);
+    QVERIFY(q.exec());
+}
+
+QByteArray Info(const QString& name, const QString& desc = {}) {
+    return QJsonDocument(QJsonObject{{"name", name}, {"desc", desc}}).toJson(QJsonDocument::Compact);
+}
+
+int CountRows() {
+    QSqlQuery q(QSqlDatabase::database());
+    q.exec("SELECT COUNT(*) FROM courses");
+    q.next();
+    return q.value(0).toInt();
+}
+
+QList<WCourse*> Rows(SCourses* page) {
+    QList<WCourse*> rows;
+    for (int i = 0; i < page->listLayout()->count(); ++i)
+        if (auto* r = qobject_cast<WCourse*>(page->listLayout()->itemAt(i)->widget()))
+            rows << r;
+    return rows;
+}
+
+QStringList Entries(QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions())
+        out << a->text();
+    delete menu;
+    return out;
+}
+
+// Presses the button with the caption in the open message dialog.
+bool PressDialogButton(const QString& caption) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<WDialog*>(w);
+        if (!dialog || !dialog->isVisible())
+            continue;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text() == caption) {
+                b->click();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return true;
+            }
+    }
+    return false;
+}
+
+QString DialogText() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<WDialog*>(w); dialog && dialog->isVisible())
+            if (auto* label = qobject_cast<QLabel*>(dialog->body()))
+                return label->text();
+    return {};
+}
+
+void Release(QWidget* w, Qt::MouseButton button) {
+    QMouseEvent e(QEvent::MouseButtonRelease, QPointF(5, 5), w->mapToGlobal(QPoint(5, 5)), button, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// Course data in a short form: "type[:key=value...]"; items get ids 1, 2, ...
+// and stat 1; media get cdn [1, 0].
+QJsonArray Data(const QStringList& items) {
+    QJsonArray array;
+    int n = 0;
+    for (const QString& spec : items) {
+        const QStringList f = spec.split(':');
+        QJsonObject o{{"type", f[0]}, {"stat", 1}};
+        if (f[0] != "seg")
+            o["_id"] = Hex(++n);
+        if (f[0] == "vid" || f[0] == "aud")
+            o["cdn"] = QJsonArray{1, 0};
+        for (int i = 1; i < f.size(); ++i) {
+            const QString key = f[i].section('=', 0, 0), value = f[i].section('=', 1);
+            if (key == "preq")
+                o["exam"] = QJsonObject{{"preq", value.toInt()}};
+            else if (key == "size")
+                o["size"] = QJsonArray{value.section(',', 0, 0).toLongLong(), value.section(',', 1).toLongLong()};
+            else if (key == "time")
+                o["time"] = value.toInt();
+            else
+                o[key] = value;
+        }
+        array.append(o);
+    }
+    return array;
+}
+
+} // namespace
+
+class TestPages : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    Settings* m_settings = nullptr;
+    FakePlatform m_platform;
+    FakeWin m_win;
+
+    void ClearCourses() { QSqlQuery(QSqlDatabase::database()).exec("DELETE FROM courses"); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+        QVERIFY(Database::Open(m_dir.path()));
+        m_settings = new Settings;
+        Settings::setInstance(m_settings);
+        m_settings->ltr = true;
+        Platform::setInstance(&m_platform);
+        siteBase = MakeSiteBase(QString::fromLatin1(BrandConfig::siteHost), "English");
+    }
+    void cleanupTestCase() { Platform::setInstance(nullptr); }
+    void init() {
+        ClearCourses();
+        m_win.calls.clear();
+        m_win.opened.clear();
+        m_win.downloads.clear();
+        m_win.deleted.clear();
+        m_settings->vlow = false;
+        m_settings->ltr = true;
+    }
+
+    // --- library page ---
+
+    void libraryOrderAndNames() {
+        AddRow(1, Info("First"), "/x/1", 100);
+        AddRow(2, Info("Third"), "/x/2", 300);
+        AddRow(3, Info("Second", "<b>About</b> it"), "/x/3", 200);
+        AddRow(4, "not json {", "/x/4", 50);
+        SCourses page(&m_win);
+        QVERIFY(page.Reload());
+        QVERIFY(!page.isHidden());
+        const QList<WCourse*> rows = Rows(&page);
+        QStringList names;
+        for (WCourse* r : rows)
+            names << r->nameKey();
+        QCOMPARE(names, (QStringList{"third", "second", "first", ""}));
+        // Direction mark first; the broken row shows nothing after it.
+        QCOMPARE(rows[0]->nameLabel()->text(), QStringLiteral("\u200EThird"));
+        QCOMPARE(rows[3]->nameLabel()->text(), QStringLiteral("\u200E"));
+        QVERIFY(rows[1]->descLabel()->text().contains("\u200E<b>About</b> it</div>"));
+        QCOMPARE(rows[1]->descKey(), QStringLiteral("<b>about</b> it"));
+        QCOMPARE(rows[0]->path(), QStringLiteral("/x/2"));
+
+        // A long name is elided with the shared large font.
+        AddRow(5, Info(QString(200, 'W')), "/x/5", 400);
+        QVERIFY(page.Reload());
+        const QString shown = Rows(&page)[0]->nameLabel()->text();
+        QVERIFY(shown.size() < 200 && shown.endsWith(QChar(0x2026)));
+    }
+
+    void libraryEmptyShowsNotice() {
+        SCourses page(&m_win);
+        QVERIFY(!page.Reload());
+        QVERIFY(!page.isHidden());
+        QVERIFY(Rows(&page).isEmpty());
+        auto* button = page.content()->findChild<QPushButton*>("addCourse");
+        QVERIFY(button);
+        QVERIFY(page.content()->findChild<QLabel*>("notice"));
+    }
+
+    void librarySearch_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("visible");
+        QTest::newRow("upper case finds lower key") << "ABC" << QStringList{"abc course"};
+        QTest::newRow("description") << "guitar" << QStringList{"other"};
+        QTest::newRow("nothing") << "zzz" << QStringList{};
+        QTest::newRow("common letter") << "o" << QStringList{"abc course", "other"};
+    }
+    void librarySearch() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, visible);
+        AddRow(1, Info("ABC Course"), "/x/1", 2);
+        AddRow(2, Info("Other", "Learn the Guitar"), "/x/2", 1);
+        SCourses page(&m_win);
+        page.show();
+        QVERIFY(page.Reload());
+        page.searchButton()->click();
+        QVERIFY(!page.searchBar()->isHidden());
+        QTest::keyClicks(page.field(), typed);
+        // The list waits behind the indicator until the delayed search runs.
+        QVERIFY(page.scrollArea()->isHidden());
+        QVERIFY(!page.indicator()->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!page.scrollArea()->isHidden(), 4000);
+        QVERIFY(page.indicator()->isHidden());
+        QStringList shown;
+        for (WCourse* r : Rows(&page))
+            if (!r->isHidden())
+                shown << r->nameKey();
+        QCOMPARE(shown, visible);
+
+        // Closing the bar shows every row at once.
+        page.closeButton()->click();
+        for (WCourse* r : Rows(&page))
+            QVERIFY(!r->isHidden());
+        QVERIFY(page.searchBar()->isHidden());
+        QVERIFY(page.field()->text().isEmpty());
+    }
+
+    void libraryRowEvents() {
+        AddRow(1, Info("One"), "/x/1", 1);
+        SCourses page(&m_win);
+        QVERIFY(page.Reload());
+        WCourse* row = Rows(&page)[0];
+        Release(row, Qt::LeftButton);
+        QCOMPARE(m_win.calls, (QStringList{"course " + Hex(1) + " " + Hex(51)}));
+        // Clicks on the description reach the row.
+        Release(row->descLabel(), Qt::LeftButton);
+        QCOMPARE(m_win.calls.size(), 2);
+        row->setEnabled(false);
+        Release(row, Qt::LeftButton);
+        QCOMPARE(m_win.calls.size(), 2);
+    }
+
+    void libraryMenu() {
+        AddRow(1, Info("One"), "/x/1", 1);
+        SCourses page(&m_win);
+        QVERIFY(page.Reload());
+        WCourse* row = Rows(&page)[0];
+        QCOMPARE(Entries(row->BuildMenu()),
+                 (QStringList{"Support Page", "Download Page", "Show Storage Location", "Change Storage Location",
+                              "Delete Files", "Delete Course"}));
+        m_platform.opened.clear();
+        row->SupportPage();
+        row->DownloadPage();
+        const QString base = "https://" + siteBase + "/" + Hex(1) + "/";
+        QCOMPARE(m_platform.opened.value(0).toString(), base + Hex(51));
+        QVERIFY(m_platform.opened.value(1).toString().startsWith(base));
+        QVERIFY(m_platform.opened.value(1).toString().endsWith("/#" + Hex(51)));
+
+        // A folder the desktop cannot open is shown with a "Copy" button.
+        m_platform.openWorks = false;
+        row->ShowStorage();
+        m_platform.openWorks = true;
+        QCOMPARE(DialogText(), QStringLiteral("<div>/x/1</div>"));
+        QVERIFY(PressDialogButton("Copy"));
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("/x/1"));
+    }
+
+    void deleteCourseKeepsFolder() {
+        const QString folder = m_dir.filePath("keep");
+        QVERIFY(QDir().mkpath(folder));
+        AddRow(1, Info("Gone"), folder, 2);
+        AddRow(2, Info("Stays"), "/x/2", 1);
+        WSide side(&m_win);
+        QCOMPARE(Rows(side.library()).size(), 2);
+        WCourse* row = Rows(side.library())[0];
+
+        row->AskDeleteCourse();
+        QVERIFY(DialogText().contains("gone"));
+        QVERIFY(PressDialogButton("Cancel"));
+        QCOMPARE(CountRows(), 2);
+
+        QSignalSpy changed(side.library(), &SCourses::Changed);
+        row->AskDeleteCourse();
+        QVERIFY(PressDialogButton("Delete Course"));
+        QVERIFY(changed.wait(1000));
+        QCOMPARE(CountRows(), 1);
+        QVERIFY(QDir(folder).exists());
+        QTRY_COMPARE(Rows(side.library()).size(), 1);
+        QCOMPARE(Rows(side.library())[0]->nameKey(), QStringLiteral("stays"));
+    }
+
+    void deleteFilesKeepsRow() {
+        const QString folder = m_dir.filePath("course1");
+        QVERIFY(QDir().mkpath(folder + "/data"));
+        QFile f(folder + "/a.velo");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        AddRow(1, Info("One"), folder, 1);
+        SCourses page(&m_win);
+        QVERIFY(page.Reload());
+        Rows(&page)[0]->AskDeleteFiles();
+        QVERIFY(DialogText().contains("one"));
+        QVERIFY(PressDialogButton("Delete Files"));
+        QVERIFY(!QDir(folder).exists());
+        QCOMPARE(CountRows(), 1);
+    }
+
+    // "Delete Files" removes a whole folder: only a course's own folder.
+    void deletableFolder_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank") << "  " << false;
+        QTest::newRow("relative") << "course" << false;
+        QTest::newRow("root") << "/" << false;
+        QTest::newRow("root dotted") << "/tmp/.." << false;
+        QTest::newRow("home") << QDir::homePath() << false;
+        QTest::newRow("home slash") << QDir::homePath() + "/" << false;
+        QTest::newRow("above home") << QFileInfo(QDir::homePath()).absolutePath() << false;
+        QTest::newRow("under home") << QDir::homePath() + "/Videos/Tarsilo/abc" << true;
+        QTest::newRow("missing folder") << "/nonexistent/course" << true;
+    }
+    void deletableFolder() {
+        QFETCH(QString, path);
+        QFETCH(bool, allowed);
+        QCOMPARE(WCourse::IsDeletableFolder(path), allowed);
+    }
+
+    void deleteFilesRefusesEmptyPath() {
+        // An empty path would name the working folder.
+        const QString cwd = QDir::currentPath();
+        const QString work = m_dir.filePath("work");
+        QVERIFY(QDir().mkpath(work));
+        QFile marker(work + "/keep.txt");
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        QDir::setCurrent(work);
+        AddRow(1, Info("Empty"), "", 1);
+        SCourses page(&m_win);
+        QVERIFY(page.Reload());
+        QVERIFY(!Rows(&page)[0]->DeleteFiles());
+        QDir::setCurrent(cwd);
+        QVERIFY(QFile::exists(work + "/keep.txt"));
+        QVERIFY(DialogText().contains("Not Deleted"));
+        QVERIFY(PressDialogButton("Close"));
+    }
+
+    // --- adding a course ---
+
+    void parseLink_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("ok");
+        const QString site = QString::fromLatin1(BrandConfig::siteHost);
+        const QString a = "5EE7a1d0c0ffee0000000011", b = "5ee7a1d0c0ffee0000000061";
+        QTest::newRow("support page") << QString("https://%1/en/%2/%3").arg(site, a, b) << true;
+        QTest::newRow("download page") << QString("https://%1/fa/%2/download/#%3").arg(site, a, b) << true;
+        const QString bare = QString(site).remove(QRegularExpression("^www\\."));
+        QTest::newRow("without www, spaces") << QString("  https://%1/%2/%3/  ").arg(bare, a, b) << true;
+        QTest::newRow("with www") << QString("https://www.%1/%2/%3").arg(bare, a, b) << true;
+        QTest::newRow("other site") << QString("https://example.org/en/%1/%2").arg(a, b) << false;
+        QTest::newRow("one id") << QString("https://%1/en/%2").arg(site, a) << false;
+        QTest::newRow("three ids") << QString("https://%1/%2/%3/%3").arg(site, a, b) << false;
+        QTest::newRow("short id") << QString("https://%1/%2/%3").arg(site, a, b.left(23)) << false;
+        QTest::newRow("not a link") << "hello" << false;
+        QTest::newRow("file scheme") << QString("file:///%1/%2").arg(a, b) << false;
+    }
+    void parseLink() {
+        QFETCH(QString, link);
+        QFETCH(bool, ok);
+        QByteArray lid, cid;
+        QCOMPARE(WAddCourse::ParseLink(link, &lid, &cid), ok);
+        if (ok) {
+            QCOMPARE(lid.toHex(), QByteArray("5ee7a1d0c0ffee0000000011"));
+            QCOMPARE(cid.toHex(), QByteArray("5ee7a1d0c0ffee0000000061"));
+        }
+    }
+
+    void addCourseDialog_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("lid");
+        QTest::addColumn<QString>("cid");
+        QTest::addColumn<QString>("folder"); // "-": a new folder in the test's temporary folder
+        QTest::addColumn<int>("result");
+        const QString site = QString::fromLatin1(BrandConfig::siteHost);
+        QTest::newRow("link") << QString("https://%1/en/%2/%3").arg(site, Hex(1), Hex(51)) << "" << "" << "-"
+                              << int(WAddCourse::Ok);
+        QTest::newRow("ids") << "" << Hex(1) << Hex(51) << "-" << int(WAddCourse::Ok);
+        QTest::newRow("nothing") << "" << "" << "" << "-" << int(WAddCourse::NoCourse);
+        QTest::newRow("bad link") << "https://example.org/x" << "" << "" << "-" << int(WAddCourse::BadLink);
+        QTest::newRow("bad id") << "" << Hex(1) << "12345" << "-" << int(WAddCourse::BadIds);
+        QTest::newRow("home folder") << "" << Hex(1) << Hex(51) << QDir::homePath() << int(WAddCourse::BadFolder);
+        QTest::newRow("empty folder") << "" << Hex(1) << Hex(51) << "" << int(WAddCourse::BadFolder);
+        QTest::newRow("unwritable") << "" << Hex(1) << Hex(51) << "/proc/tarsilo" << int(WAddCourse::FolderFailed);
+    }
+    void addCourseDialog() {
+        QFETCH(QString, link);
+        QFETCH(QString, lid);
+        QFETCH(QString, cid);
+        QFETCH(QString, folder);
+        QFETCH(int, result);
+        WSide side(&m_win);
+        side.show();
+        side.library()->addButton()->click();
+        auto* body = side.window()->findChild<WAddCourse*>();
+        if (!body)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (!body)
+                    body = w->findChild<WAddCourse*>();
+        QVERIFY(body);
+        body->linkField()->setText(link);
+        body->lidField()->setText(lid);
+        body->cidField()->setText(cid);
+        // The default folder follows the course id, under the videos folder.
+        if (result == WAddCourse::Ok) {
+            QCOMPARE(body->folderField()->text(), WAddCourse::DefaultFolder(Id(51)));
+            QCOMPARE(body->folderField()->text(),
+                     QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + "/" +
+                         QCoreApplication::applicationName() + "/" + Hex(51));
+        }
+        const QString target = m_dir.filePath("added/" + QString(QTest::currentDataTag()).replace(' ', '_'));
+        body->folderField()->setText(folder == "-" ? target : folder);
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        QSignalSpy added(body, &WAddCourse::Added);
+        QSignalSpy changed(side.library(), &SCourses::Changed);
+        QPointer<WAddCourse> alive(body);
+        body->addButton()->click();
+        if (result != WAddCourse::Ok) {
+            QVERIFY(alive);
+            QVERIFY(!body->errorLabel()->isHidden());
+            QCOMPARE(body->errorLabel()->text(), body->Message(WAddCourse::Result(result)));
+            QVERIFY(!body->errorLabel()->text().isEmpty());
+            QCOMPARE(added.count(), 0);
+            QCOMPARE(CountRows(), 0);
+            body->window()->close();
+            return;
+        }
+        QCOMPARE(added.count(), 1);
+        QCOMPARE(changed.count(), 1);
+        QSqlQuery q(QSqlDatabase::database());
+        QVERIFY(q.exec("SELECT lid, cid, info, path, last, sync, data FROM courses"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toByteArray(), Id(1));
+        QCOMPARE(q.value(1).toByteArray(), Id(51));
+        QCOMPARE(q.value(2).toByteArray(), QByteArray("{}"));
+        QCOMPARE(q.value(3).toString(), target);
+        QVERIFY(q.value(4).toLongLong() >= before && q.value(4).toLongLong() <= QDateTime::currentMSecsSinceEpoch());
+        QCOMPARE(q.value(5).toLongLong(), 0);
+        QVERIFY(QDir(target).exists());
+        // The library lists the new course.
+        QTRY_COMPARE(Rows(side.library()).size(), 1);
+        QCOMPARE(Rows(side.library())[0]->cid(), Id(51));
+
+        // The same course again is refused and keeps its row as it was.
+        QVERIFY(q.exec("UPDATE courses SET info = '{\"name\":\"Kept\"}'"));
+        QCOMPARE(WAddCourse::Store(Id(1), Id(51), m_dir.filePath("other")), WAddCourse::Exists);
+        QVERIFY(q.exec("SELECT info, path FROM courses"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("{\"name\":\"Kept\"}"));
+        QCOMPARE(CountRows(), 1);
+    }
+
+    // --- course page ---
+
+    void numberingSegmentsGates() {
+        SCourse page(&m_win);
+        page.Load(m_dir.path(), QJsonObject{{"name", "Course"}},
+                  Data({"vid:name=Intro:time=45999", "seg:name=A", "vid", "exm:preq=1:name=Quiz", "odd", "txt:time=12",
+                        "seg:name=B", "vid:time=3930000", "seg:name=Empty"}),
+                  {});
+        QCOMPARE(page.title()->text(), QStringLiteral("Course"));
+        const auto& rows = page.rows();
+        QCOMPARE(rows.size(), 5);
+        QStringList names, times;
+        for (WContent* r : rows) {
+            names << r->nameLabel()->text();
+            times << (r->timeLabel() ? r->timeLabel()->text() : QString("-"));
+        }
+        QCOMPARE(names, (QStringList{"\u200E1. Intro", "\u200E2. ", "\u200E3. Quiz", "\u200E5. ", "\u200E6. "}));
+        QCOMPARE(times, (QStringList{"0:45", "-", "-", "12:00", "1:05:30"}));
+        QCOMPARE(page.segments().size(), 3);
+        // The first row sits directly in the list; the others in their segments.
+        QCOMPARE(rows[0]->parentWidget(), page.content());
+        QCOMPARE(rows[0]->segment(), nullptr);
+        QCOMPARE(rows[1]->segment(), page.segments()[0]);
+        QCOMPARE(rows[4]->segment(), page.segments()[1]);
+        QCOMPARE(rows[4]->parentWidget(), page.segments()[1]->body());
+        QVERIFY(page.segments()[2]->bodyLayout()->isEmpty());
+        // The exam gates the rows after it, across the segment boundary.
+        QCOMPARE(rows[1]->gate(), nullptr);
+        QCOMPARE(rows[2]->gate(), nullptr);
+        QCOMPARE(rows[3]->gate(), rows[2]);
+        QCOMPARE(rows[4]->gate(), rows[2]);
+        QVERIFY(qobject_cast<WMedia*>(rows[0]) && qobject_cast<WExam*>(rows[2]) && qobject_cast<WText*>(rows[3]));
+        QVERIFY(!static_cast<WExam*>(rows[2])->passed());
+        // Segments start collapsed with the "ub" arrow.
+        for (WSegment* s : page.segments()) {
+            QVERIFY(s->body()->isHidden());
+            QCOMPARE(s->head()->arrow()->pixmap(Qt::ReturnByValue).toImage(), m_win.icons["ub"].toImage());
+        }
+        QCOMPARE(rows[0]->iconLabel()->pixmap(Qt::ReturnByValue).toImage(), m_win.icons["vid"].toImage());
+
+        // The passed flag comes from the user record; a new load replaces the list.
+        page.Load(m_dir.path(), {}, Data({"exm:preq=1", "vid"}), QJsonObject{{"exams", QJsonArray{Hex(1)}}});
+        QCOMPARE(page.rows().size(), 2);
+        QVERIFY(static_cast<WExam*>(page.rows()[0])->passed());
+        QVERIFY(page.segments().isEmpty());
+    }
+
+    void rowOpensOnLeftRelease() {
+        SCourse page(&m_win);
+        page.Load(m_dir.path(), {}, Data({"seg", "vid", "txt", "exm"}), {});
+        for (WContent* r : page.rows())
+            Release(r, Qt::LeftButton);
+        QCOMPARE(m_win.opened, page.rows());
+        Release(page.rows()[1], Qt::RightButton);
+        QCOMPARE(m_win.opened.size(), 3);
+    }
+
+    void segmentToggleAndSelection() {
+        SCourse page(&m_win);
+        page.Load(m_dir.path(), {}, Data({"seg:name=A", "vid:desc=<p>About</p>", "txt", "seg:name=B", "vid"}), {});
+        WSegment* a = page.segments()[0];
+        WSegment* b = page.segments()[1];
+        WContent* row = page.rows()[0];
+
+        Release(a->head(), Qt::LeftButton);
+        QVERIFY(a->expanded() && !a->body()->isHidden());
+        QCOMPARE(a->head()->arrow()->pixmap(Qt::ReturnByValue).toImage(), m_win.icons["db"].toImage());
+        Release(a->head(), Qt::LeftButton);
+        QVERIFY(!a->expanded() && a->body()->isHidden());
+
+        // Selecting a row in the collapsed segment expands it and locks its head.
+        QVERIFY(row->descLabel()->isHidden());
+        row->SetSelected(true);
+        QVERIFY(a->expanded() && !a->body()->isHidden());
+        QVERIFY(!a->head()->clickable());
+        QCOMPARE(a->head()->arrowEffect()->opacity(), 0.3);
+        QCOMPARE(row->styleSheet(), WContent::SelectedStyle());
+        QVERIFY(row->styleSheet().contains(BrandConfig::palette::rowActive));
+        QVERIFY(!row->descLabel()->isHidden());
+        Release(a->head(), Qt::LeftButton);
+        QVERIFY(a->expanded());
+        QVERIFY(b->head()->clickable());
+
+        row->SetSelected(false);
+        QVERIFY(a->head()->clickable());
+        QCOMPARE(a->head()->arrowEffect()->opacity(), 0.999);
+        QVERIFY(a->expanded());
+        QVERIFY(row->styleSheet().isEmpty());
+        QVERIFY(row->descLabel()->isHidden());
+        Release(a->head(), Qt::LeftButton);
+        QVERIFY(!a->expanded());
+    }
+
+    void courseSearch_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("segments"); // shown flags of A, B
+        QTest::addColumn<QString>("rows");     // shown flags of the four rows
+        QTest::newRow("empty") << "" << "11" << "1111";
+        QTest::newRow("row in A") << "intro" << "10" << "1000";
+        QTest::newRow("row description in B") << "drums" << "01" << "0010";
+        QTest::newRow("segment name, no row") << "Basics" << "10" << "0000";
+        QTest::newRow("segment name is not lower-cased") << "basics" << "00" << "0000";
+        QTest::newRow("segment description") << "Chapter" << "01" << "0000";
+        QTest::newRow("nothing") << "zzz" << "00" << "0000";
+        QTest::newRow("direct row") << "loose" << "00" << "0001";
+    }
+    void courseSearch() {
+        QFETCH(QString, text);
+        QFETCH(QString, segments);
+        QFETCH(QString, rows);
+        SCourse page(&m_win);
+        page.Load(m_dir.path(), {},
+                  Data({"txt:name=Loose", "seg:name=Basics", "vid:name=Intro", "vid:name=Two", "seg:name=More:desc=Chapter",
+                        "vid:name=Three:desc=Play Drums"}),
+                  {});
+        // List order: the direct row first, then A's two rows, then B's.
+        QVector<WContent*> ordered = {page.rows()[1], page.rows()[2], page.rows()[3], page.rows()[0]};
+        page.Search(text);
+        QString gotSegments, gotRows;
+        for (WSegment* s : page.segments())
+            gotSegments += s->isHidden() ? '0' : '1';
+        for (WContent* r : ordered)
+            gotRows += r->isHidden() ? '0' : '1';
+        QCOMPARE(gotSegments, segments);
+        QCOMPARE(gotRows, rows);
+        // The segments stay collapsed; a match waits inside the closed body.
+        for (WSegment* s : page.segments())
+            QVERIFY(!s->expanded() && s->body()->isHidden());
+    }
+
+    void mediaMenu_data() {
+        QTest::addColumn<bool>("vlow");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("file"); // "", "velo" or "Lvelo"
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<bool>("low");
+        const QString add = "Add to Download List", del = "Delete File";
+        QTest::newRow("absent") << false << "5000,3000" << "" << 0 << QStringList{add} << false;
+        QTest::newRow("partial") << false << "5000,3000" << "velo" << 100 << QStringList{add, del} << false;
+        QTest::newRow("complete") << false << "5000,3000" << "velo" << 5000 << QStringList{del} << false;
+        QTest::newRow("vlow without low file") << true << "5000,0" << "velo" << 5000 << QStringList{del} << false;
+        QTest::newRow("vlow, low absent") << true << "5000,3000" << "velo" << 5000 << QStringList{add} << true;
+        QTest::newRow("vlow, low partial") << true << "5000,3000" << "Lvelo" << 10 << QStringList{add, del} << true;
+        QTest::newRow("no size") << false << "0,0" << "" << 0 << QStringList{} << false;
+    }
+    void mediaMenu() {
+        QFETCH(bool, vlow);
+        QFETCH(QString, size);
+        QFETCH(QString, file);
+        QFETCH(int, bytes);
+        QFETCH(QStringList, entries);
+        QFETCH(bool, low);
+        QTemporaryDir folder;
+        m_settings->vlow = vlow;
+        SCourse page(&m_win);
+        page.Load(folder.path(), {}, Data({"vid:name=Clip:size=" + size}), {});
+        auto* media = qobject_cast<WMedia*>(page.rows()[0]);
+        QVERIFY(media);
+        if (!file.isEmpty()) {
+            QFile f(folder.filePath(Hex(1) + (file == "Lvelo" ? "L.velo" : ".velo")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(bytes, 'x'));
+        }
+        QMenu* menu = media->BuildMenu();
+        QStringList got;
+        for (QAction* a : menu->actions())
+            got << a->text();
+        QCOMPARE(got, entries);
+        QCOMPARE(media->Choice().low, low);
+        if (got.contains("Add to Download List")) {
+            menu->actions()[0]->trigger();
+            QCOMPARE(m_win.downloads.size(), 1);
+            QCOMPARE(m_win.downloads[0].first, media);
+            QCOMPARE(m_win.downloads[0].second, low);
+        }
+        if (got.contains("Delete File")) {
+            menu->actions().last()->trigger();
+            QVERIFY(DialogText().contains("Clip"));
+            QVERIFY(PressDialogButton("Cancel"));
+            QVERIFY(m_win.deleted.isEmpty());
+            menu->actions().last()->trigger();
+            QVERIFY(PressDialogButton("Delete File"));
+            QCOMPARE(m_win.deleted, QVector<WMedia*>{media});
+        }
+        delete menu;
+    }
+
+    void mediaRowFields() {
+        SCourse page(&m_win);
+        QJsonArray data = Data({"aud:name=Song:size=10,0:img=p.png"});
+        QJsonObject item = data[0].toObject();
+        item["cdn"] = QJsonArray{4, 0};
+        item["items"] = QJsonArray{QJsonObject{{"name", "Verse"}, {"time", 30}}};
+        data[0] = item;
+        page.Load("/courses/c", {}, data, {});
+        auto* media = qobject_cast<WMedia*>(page.rows()[0]);
+        QVERIFY(media && media->audio());
+        QCOMPARE(media->row().cdn[0], 4);
+        QCOMPARE(media->row().img, QStringLiteral("p.png"));
+        QCOMPARE(media->row().chapters.size(), 1);
+        QCOMPARE(media->row().chapters[0].time, 30);
+        QCOMPARE(media->folder(), QStringLiteral("/courses/c"));
+        QCOMPARE(media->FilePath(), "/courses/c/" + Hex(1) + ".velo");
+        QCOMPARE(media->id(), Id(1));
+    }
+
+    void textPageImages() {
+        SCourse page(&m_win);
+        QJsonArray data = Data({"txt"});
+        QJsonObject item = data[0].toObject();
+        item["text"] = "<p><img src=\"/img/a.png\"></p>";
+        data[0] = item;
+        page.Load("/courses/c", {}, data, {});
+        auto* text = qobject_cast<WText*>(page.rows()[0]);
+        QVERIFY(text);
+        QCOMPARE(text->text(), QStringLiteral("<p><img src=\"/courses/c/data/a.png\"></p>"));
+    }
+
+    // --- panes and the side panel ---
+
+    void delayedSearch() {
+        CountingPane pane;
+        pane.show();
+        pane.searchButton()->click();
+        QTest::keyClicks(pane.field(), "AbC", Qt::NoModifier, 100);
+        QVERIFY(pane.timer()->isActive());
+        QCOMPARE(pane.timer()->interval(), WSPane::kSearchDelay);
+        QVERIFY(pane.searches.isEmpty());
+        // Every edit restarted the wait: nothing runs for well over a second
+        // after the third letter, then exactly one search.
+        QVERIFY(pane.timer()->remainingTime() > WSPane::kSearchDelay - 250);
+        QTest::qWait(1000);
+        QVERIFY(pane.searches.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(pane.searches.size(), 1, 3000);
+        QTest::qWait(200);
+        QCOMPARE(pane.searches, QStringList{"abc"});
+        // A programmatic change does not search.
+        pane.field()->setText("x");
+        QVERIFY(!pane.timer()->isActive());
+
+        // Closing while a search waits searches once with the empty text at once.
+        QTest::keyClicks(pane.field(), "y");
+        QVERIFY(pane.scrollArea()->isHidden());
+        pane.closeButton()->click();
+        QCOMPARE(pane.searches, (QStringList{"abc", ""}));
+        QVERIFY(!pane.scrollArea()->isHidden() && pane.indicator()->isHidden());
+        QTest::qWait(WSPane::kSearchDelay + 100);
+        QCOMPARE(pane.searches.size(), 2);
+    }
+
+    void direction_data() {
+        QTest::addColumn<bool>("ltr");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("English") << true << "a1l";
+        QTest::newRow("Farsi") << false << "a1r";
+    }
+    void direction() {
+        QFETCH(bool, ltr);
+        QFETCH(QString, back);
+        m_settings->ltr = ltr;
+        AddRow(1, Info("One"), "/x/1", 1);
+        WSide side(&m_win);
+        QCOMPARE(side.layoutDirection(), ltr ? Qt::LeftToRight : Qt::RightToLeft);
+        QCOMPARE(side.width(), 350);
+        const QSize s(18, 18);
+        QCOMPARE(side.coursePage()->backButton()->icon().pixmap(s).toImage(),
+                 QIcon(":/img/" + back + ".svg").pixmap(s).toImage());
+        QCOMPARE(Rows(side.library())[0]->nameLabel()->text().at(0), ltr ? QChar(0x200E) : QChar(0x200F));
+    }
+
+    void sidePanelSwitching() {
+        AddRow(1, Info("One"), "/x/1", 1);
+        WSide side(&m_win);
+        side.show();
+        auto* settings = new WPane;
+        auto* downloads = new WPane;
+        side.SetSettings(settings);
+        side.SetDownloads(downloads);
+        QVERIFY(side.library()->isVisible());
+        QVERIFY(side.library()->backButton()->isHidden());
+
+        side.library()->settingsButton()->click();
+        QCOMPARE(m_win.calls, QStringList{"idle"});
+        QVERIFY(settings->isVisible() && !side.library()->isVisible() && !downloads->isVisible());
+        // Going back reloads the library.
+        AddRow(2, Info("Two"), "/x/2", 2);
+        settings->backButton()->click();
+        QVERIFY(side.library()->isVisible() && !settings->isVisible());
+        QCOMPARE(Rows(side.library()).size(), 2);
+
+        side.library()->downloadsButton()->click();
+        QVERIFY(downloads->isVisible() && !side.library()->isVisible());
+        downloads->backButton()->click();
+        QVERIFY(side.library()->isVisible() && !downloads->isVisible());
+
+        // Opening a course disables and hides the library and shows the course page.
+        side.OpenCourse(m_dir.path(), QJsonObject{{"name", "One"}}, Data({"vid"}), {});
+        QVERIFY(!side.library()->isEnabled() && !side.library()->isVisible());
+        QVERIFY(side.coursePage()->isVisible());
+        side.coursePage()->backButton()->click();
+        QCOMPARE(m_win.calls.last(), QStringLiteral("close 0 0 "));
+        // The window answers with ShowLibrary, which enables the library again.
+        QVERIFY(side.ShowLibrary());
+        QVERIFY(side.library()->isVisible() && side.library()->isEnabled() && !side.coursePage()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestPages)
+#include "tst_pages.moc"
