@@ -1,0 +1,366 @@
+#include "media/Downloader.h"
+#include "store/Settings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <QStorageInfo>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+constexpr qint64 MiB = 1024 * 1024;
+// Sent unchanged with every content request.
+constexpr int fileVersion = 33;
+// Waits poll at 50 ms; retry pauses and the stop at 100 ms.
+constexpr unsigned long pollMs = 50;
+constexpr unsigned long pauseStepMs = 100;
+
+int cacheMegabytes() {
+    const Settings* s = Settings::instance();
+    return s ? std::clamp(s->pcache, 1, 100) : 2;
+}
+} // namespace
+
+Downloader::Downloader(QObject* parent)
+    : QObject(parent), m_random([] { return QRandomGenerator::global()->generate(); }) {
+    m_thread.setObjectName("Downloader");
+    m_thread.start(); // at the priority it inherits
+    moveToThread(&m_thread);
+}
+
+Downloader::~Downloader() {
+    m_abort = true;
+    // The network objects belong to the thread; they go before it ends.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_reply) {
+                m_reply->disconnect(this);
+                m_reply->abort();
+                delete m_reply;
+                m_reply = nullptr;
+            }
+            m_network.reset();
+            m_active = false;
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+QString Downloader::StatusText() const {
+    QMutexLocker l(&m_statusLock);
+    return m_status;
+}
+
+void Downloader::SetStatus(const QString& text) {
+    QMutexLocker l(&m_statusLock);
+    m_status = text;
+}
+
+Downloader::Failure Downloader::DownloadFailure() const {
+    QMutexLocker l(&m_statusLock);
+    Failure f = m_failureDetail;
+    f.code = m_error;
+    return f;
+}
+
+bool Downloader::Open(QFile* file, qint64 size, int hostMask, const QString& remotePath) {
+    m_error = 0;
+    m_requests = 0;
+    m_abort = false;
+    m_ready = false;
+    m_revision = 3;
+    {
+        QMutexLocker l(&m_statusLock);
+        m_status.clear();
+        m_failureDetail = Failure();
+    }
+    m_readError = Failure();
+    m_readPosition = 0;
+    {
+        QMutexLocker l(&m_fileLock);
+        m_file = file;
+        m_bytes = file->size();
+    }
+    m_size = size;
+    if (m_bytes >= size) {
+        m_ready = true;
+        return true;
+    }
+
+    const QStorageInfo volume(QFileInfo(*file).absolutePath());
+    const qint64 missing = size - m_bytes;
+    if (volume.isValid() && volume.bytesAvailable() < missing) {
+        QMutexLocker l(&m_statusLock);
+        m_failureDetail.detail = int((missing - volume.bytesAvailable()) / MiB);
+        m_failureDetail.text = volume.displayName() + QChar(0x200E);
+        m_error = 14;
+        return false;
+    }
+
+    // Bit i of the mask names the host pair dl(2i), dl(2i+1).
+    const int mask = std::max(hostMask, 1);
+    m_hosts.clear();
+    for (int i = 0; i < 10; ++i)
+        if (mask & (1 << i))
+            m_hosts.push_back(i);
+    if (m_hosts.empty())
+        m_hosts.push_back(0); // a mask with none of the ten bits names no pair
+    for (int n = int(m_hosts.size()) - 1; n >= 1; --n) {
+        const int j = int((quint64(n) + 1) * m_random() >> 32);
+        std::swap(m_hosts[size_t(n)], m_hosts[size_t(j)]);
+    }
+    m_remotePath = remotePath;
+    m_active = true;
+    QMetaObject::invokeMethod(this, &Downloader::Request, Qt::QueuedConnection);
+    const bool ready = m_bytes > 0;
+    m_ready = ready;
+    return ready;
+}
+
+void Downloader::Finish() {
+    m_abort = true;
+    QMetaObject::invokeMethod(this, &Downloader::Abort, Qt::QueuedConnection);
+    while (m_active)
+        QThread::msleep(pauseStepMs);
+    ClearIndex();
+    QMutexLocker l(&m_fileLock);
+    m_file = nullptr;
+}
+
+void Downloader::Abort() {
+    if (m_reply)
+        m_reply->abort();
+}
+
+void Downloader::Request() {
+    if (m_abort) {
+        Over();
+        return;
+    }
+    if (m_hosts.empty()) {
+        m_error = 580;
+        Over();
+        return;
+    }
+    if (m_error) {
+        Over();
+        return;
+    }
+    m_active = true;
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
+
+    const int k = m_requests;
+    const int pairs = int(m_hosts.size());
+    // First round: the even host of every pair, next round the odd ones.
+    const int place = k % pairs;
+    const int host = m_hosts[size_t(place)] * 2 + (k / pairs) % 2;
+    const QString url = QString("http://dl%1").arg(host) + m_remotePath +
+                        QString("?bytes=%1&r=%2&f=%3&v=%4").arg(m_bytes).arg(k).arg(m_revision).arg(fileVersion);
+    QNetworkRequest request{QUrl(url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // 1 s for every host of every pair once, one more second for each further
+    // round over all hosts, at most 20 s.
+    const int timeout = std::min((k / (2 * pairs) + 1) * 1000, 20000);
+    request.setTransferTimeout(std::max(1, int(timeout * m_timeoutScale)));
+    m_replyPlace = place;
+    m_replyPairs = pairs;
+    m_replyHost = host;
+    ++m_requests;
+    m_reply = m_network->get(request);
+    connect(m_reply, &QNetworkReply::readyRead, this, &Downloader::OnChunk);
+    connect(m_reply, &QNetworkReply::finished, this, &Downloader::OnFinished);
+}
+
+void Downloader::OnChunk() {
+    QNetworkReply* reply = m_reply;
+    if (!reply)
+        return;
+    if (m_abort) {
+        reply->abort();
+        return;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status > 299)
+        return; // the finished handler decides
+    SetStatus(QString());
+    const QByteArray data = reply->readAll();
+    if (data.isEmpty())
+        return;
+    {
+        QMutexLocker l(&m_fileLock);
+        if (!m_file || !m_file->seek(m_bytes) || m_file->write(data) != data.size()) {
+            m_abort = true;
+            {
+                QMutexLocker s(&m_statusLock);
+                m_failureDetail.detail = m_file ? int(m_file->error()) : 0;
+            }
+            m_error = 13;
+            l.unlock();
+            reply->abort();
+            return;
+        }
+        m_file->flush();
+        m_bytes += data.size();
+    }
+    m_ready = true;
+    UpdateAvailability();
+}
+
+void Downloader::OnFinished() {
+    QNetworkReply* reply = m_reply;
+    if (!reply || sender() != reply)
+        return;
+    const QNetworkReply::NetworkError error = reply->error();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    m_reply = nullptr;
+
+    if (m_abort || (error == QNetworkReply::NoError && status < 300)) {
+        Over();
+        return;
+    }
+    if (status >= 300 && status <= 399) {
+        // The file is not on this pair: never ask it again.
+        if (m_replyPlace < int(m_hosts.size()))
+            m_hosts.erase(m_hosts.begin() + m_replyPlace);
+        Request();
+        return;
+    }
+    if (status == 500) {
+        // The server's copy changed: what we hold is discarded.
+        m_revision = 3;
+        bool truncated;
+        {
+            QMutexLocker l(&m_fileLock);
+            m_bytes = 0;
+            truncated = m_file && m_file->resize(0);
+            if (!truncated) {
+                QMutexLocker s(&m_statusLock);
+                m_failureDetail.detail = m_file ? int(m_file->error()) : 0;
+            }
+        }
+        if (truncated) {
+            Request();
+            return;
+        }
+        m_error = 13;
+    } else if (status < 500) {
+        // Network errors and 4xx: back off and retry, without limit.
+        const int rounds = m_requests / (2 * std::max(1, m_replyPairs));
+        const int n = std::min(rounds, 9) * 2 + 2;
+        if (n > 10)
+            SetStatus(QCoreApplication::translate("Downloader", "Error %1 while downloading from %2")
+                          .arg(int(error))
+                          .arg("http://dl" + QString::number(m_replyHost)));
+        for (int i = 0; i < n && !m_abort; ++i)
+            QThread::msleep(pauseStepMs);
+        Request();
+        return;
+    } else {
+        m_error = status;
+    }
+    if (m_error)
+        Over();
+}
+
+void Downloader::SetIndex(const AVIndexEntry* audio, int count, int durationSeconds) {
+    {
+        QMutexLocker l(&m_indexLock);
+        m_index = audio;
+        m_indexCount = count;
+        m_indexPlace = 0;
+        m_duration = durationSeconds;
+        m_available = -1;
+    }
+    UpdateAvailability();
+}
+
+void Downloader::ClearIndex() {
+    QMutexLocker l(&m_indexLock);
+    m_index = nullptr;
+    m_indexCount = 0;
+}
+
+void Downloader::UpdateAvailability() {
+    int seconds;
+    {
+        QMutexLocker l(&m_indexLock);
+        if (!m_index)
+            return; // only while the media is open
+        const qint64 bytes = m_bytes;
+        seconds = m_duration;
+        if (bytes < m_size) {
+            for (int i = m_indexPlace; i < m_indexCount; ++i)
+                if (m_index[i].pos >= bytes) {
+                    const int before = std::max(i - 1, 0);
+                    seconds = int(m_index[before].timestamp / 1000000);
+                    m_indexPlace = before;
+                    break;
+                }
+        }
+        if (seconds <= m_available)
+            return;
+        m_available = seconds;
+    }
+    Q_EMIT Downloading(seconds);
+}
+
+int Downloader::Fail(int code, int detail, const QString& text) {
+    m_readError = Failure{code, detail, text};
+    return AVERROR_EXIT;
+}
+
+int Downloader::Read(ReadHooks& hooks, uint8_t* buffer, int n) {
+    if (hooks.Stopping())
+        return Fail(0);
+    // Near the end of what has arrived (and the file is not complete yet):
+    // let playback run out, then buffer pcache MiB before going on.
+    if (m_bytes - m_readPosition < ioBufferSize && m_bytes < m_size) {
+        hooks.WaitPlayerDrained();
+        const qint64 d = m_bytes;
+        const qint64 want =
+            std::min(m_size - d, cacheMegabytes() * MiB + std::max<qint64>(0, m_readPosition - d));
+        while (true) {
+            if (hooks.Stopping())
+                return Fail(0);
+            if (hooks.SeekPending() || m_bytes - d >= want)
+                break;
+            if (const int e = m_error) {
+                const Failure f = DownloadFailure();
+                return Fail(e, f.detail, f.text);
+            }
+            hooks.ReportLoading(want > 0 ? double(m_bytes - d) / double(want) : 1.0, StatusText());
+            QThread::msleep(pollMs);
+        }
+        hooks.ReportLoading(1.0, QString());
+        if (hooks.SeekPending())
+            return AVERROR(EAGAIN);
+    }
+
+    qint64 count;
+    {
+        QMutexLocker l(&m_fileLock);
+        if (!m_file || !m_file->seek(m_readPosition))
+            return Fail(12, m_file ? int(m_file->error()) : 0);
+        count = m_file->read(reinterpret_cast<char*>(buffer), n);
+        if (count < 0)
+            return Fail(12, int(m_file->error()));
+    }
+    m_readPosition += count;
+    return count == 0 ? AVERROR_EOF : int(count);
+}
+
+int64_t Downloader::Seek(int64_t offset, int whence) {
+    if (whence & AVSEEK_SIZE)
+        return m_size;
+    m_readPosition = offset; // every whence counts from the start
+    return 0;
+}
