@@ -1,0 +1,613 @@
+#include "media/Decoder.h"
+#include "media/EX.h"
+#include "store/Settings.h"
+
+#include <QAudioDeviceInfo>
+#include <QDir>
+#include <QMetaMethod>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cmath>
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace {
+constexpr unsigned long pollMs = 50;
+// The Player's queue bound and the frames kept ahead before video is dropped.
+constexpr qint64 behindFrames = 3;
+
+Settings& settings() {
+    static Settings fallback; // only for tools and tests that made none
+    Settings* s = Settings::instance();
+    return s ? *s : fallback;
+}
+
+QString number(double v) { return QString::number(v, 'g', 6); }
+
+// The output device: by name among the default realm's devices, then among
+// any realm's (platforms whose audio back-end names its realm otherwise);
+// without a match the system's default device.
+QAudioDeviceInfo outputDevice(const QString& name) {
+    const auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+    for (const QAudioDeviceInfo& d : devices)
+        if (d.realm() == "default" && d.deviceName() == name)
+            return d;
+    for (const QAudioDeviceInfo& d : devices)
+        if (d.deviceName() == name)
+            return d;
+    return QAudioDeviceInfo::defaultOutputDevice();
+}
+} // namespace
+
+Decoder::Decoder(QObject* parent)
+    : QThread(parent), m_player(std::make_unique<Player>()), m_downloader(std::make_unique<Downloader>()) {
+    qRegisterMetaType<CourseRow>("CourseRow");
+    qRegisterMetaType<AVFrame*>("AVFrame*");
+    av_log_set_level(AV_LOG_QUIET);
+    m_player->SetStopFlag(&m_stop);
+    // Relays from the Player thread; a frame nobody draws is freed.
+    connect(
+        m_player.get(), &Player::Paint, this,
+        [this](AVFrame* frame) {
+            static const QMetaMethod paint = QMetaMethod::fromSignal(&Decoder::Paint);
+            if (isSignalConnected(paint))
+                Q_EMIT Paint(frame);
+            else
+                av_frame_free(&frame);
+        },
+        Qt::DirectConnection);
+    connect(m_player.get(), &Player::Error, this, &Decoder::Error, Qt::DirectConnection);
+    connect(m_downloader.get(), &Downloader::Downloading, this, &Decoder::Downloading, Qt::DirectConnection);
+    moveToThread(this);
+    start(QThread::TimeCriticalPriority);
+}
+
+Decoder::~Decoder() {
+    Stop(true);
+    m_player->wait();
+}
+
+void Decoder::SetCourse(const QString& folder, const QString& remoteBase) {
+    m_folder = folder;
+    m_remoteBase = remoteBase;
+}
+
+int Decoder::StoredSecond(const QByteArray& itemId) {
+    QSqlQuery q;
+    q.prepare("SELECT num FROM metas WHERE id=? AND key=0");
+    q.addBindValue(itemId);
+    if (q.exec() && q.next())
+        return q.value(0).toInt();
+    return 0;
+}
+
+void Decoder::Play(const CourseRow& item) { Play(item, settings().pcont ? StoredSecond(item.id) : 0); }
+
+void Decoder::Play(const CourseRow& item, int resumeSecond) {
+    ++m_pending;
+    QMetaObject::invokeMethod(
+        this,
+        [this, item, resumeSecond] {
+            PlayRoutine(item, resumeSecond);
+            --m_pending;
+        },
+        Qt::QueuedConnection);
+}
+
+void Decoder::Stop(bool wait) {
+    m_stop = true;
+    m_player->Stop();
+    if (wait) {
+        quit();
+        this->wait();
+    }
+}
+
+void Decoder::Seek(int second, int mode) {
+    if (m_seekPending || !m_opened)
+        return;
+    m_seekTarget = second;
+    if (second <= m_downloader->Available()) {
+        m_seekMode = mode;
+        m_seekPending = true;
+        m_player->Flush();
+    }
+}
+
+void Decoder::SetRate(double rate) {
+    m_rate = rate;
+    m_rateRequested = true;
+}
+
+void Decoder::SetGain(double gain) {
+    m_gain = gain;
+    m_gainRequested = true;
+}
+
+void Decoder::Resize(int width, int height) {
+    m_outWidth = width;
+    m_outHeight = height;
+    m_resizeRequested = true;
+}
+
+bool Decoder::PlayPause(int a) {
+    if (m_stop)
+        return false;
+    if (!m_player->IsRunning() && a == 0)
+        return false;
+    return m_player->PlayPause(a);
+}
+
+void Decoder::WaitPlayerDrained() {
+    while (m_player->IsRunning() && !m_stop && m_player->Count() > 0)
+        QThread::msleep(pollMs);
+}
+
+int Decoder::ReadPacketCb(void* opaque, uint8_t* buf, int size) {
+    auto* self = static_cast<Decoder*>(opaque);
+    const int n = self->m_downloader->Read(*self, buf, size);
+    if (n == AVERROR_EXIT)
+        self->m_readFailed = true;
+    return n;
+}
+
+int64_t Decoder::SeekCb(void* opaque, int64_t offset, int whence) {
+    return static_cast<Decoder*>(opaque)->m_downloader->Seek(offset, whence);
+}
+
+void Decoder::Raise(int code, int result) {
+    if (m_readFailed) {
+        const Downloader::Failure f = m_downloader->ReadError();
+        throw EX(f.code, f.detail, f.text);
+    }
+    throw EX(code, result);
+}
+
+void Decoder::PlayRoutine(const CourseRow& item, int resumeSecond) {
+    m_seekPending = false;
+    m_afterSeek = false;
+    m_stop = false;
+    m_readFailed = false;
+    m_frameCounter = 0;
+    m_lastSecond = -1;
+    m_duration = -1;
+    Q_EMIT Playing(-1);
+    try {
+        OpenSource(item);
+        if (m_stop)
+            throw EX(0);
+        OpenMedia();
+        if (m_stop)
+            throw EX(0);
+        m_opened = true;
+        Q_EMIT Started(item, m_videoCodec ? m_videoCodec->width : 0, m_videoCodec ? m_videoCodec->height : 0);
+
+        m_downloader->SetIndex(m_reader.AudioEntries(), int(m_reader.AudioCount()), m_duration);
+        if (resumeSecond < m_downloader->Available() && m_duration - resumeSecond > 30) {
+            m_seekTarget = resumeSecond;
+            if (resumeSecond != 0)
+                m_seekPending = true;
+        }
+        Loop();
+    } catch (const EX& e) {
+        if (!m_stop && e.code != 0)
+            Q_EMIT Error(e.code, e.detail, e.text);
+    }
+    CloseAll();
+}
+
+void Decoder::OpenSource(const CourseRow& item) {
+    const MediaChoice choice = CourseModel::ChooseMedia(item, settings().vlow);
+    const QString folder = m_folder.isEmpty() ? item.folder : m_folder;
+    m_file.setFileName(QDir(folder).filePath(choice.fileName));
+    if (choice.fileName.isEmpty() || !m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        throw EX(11, int(m_file.error()));
+    if (m_downloader->Open(&m_file, choice.size, choice.cdn, m_remoteBase + choice.fileName))
+        return;
+    while (!m_downloader->IsReady()) {
+        if (m_stop)
+            throw EX(0);
+        if (m_downloader->Error()) {
+            const Downloader::Failure f = m_downloader->DownloadFailure();
+            throw EX(f.code, f.detail, f.text);
+        }
+        Q_EMIT Loading(0, m_downloader->StatusText());
+        QThread::msleep(pollMs);
+    }
+}
+
+void Decoder::OpenMedia() {
+    auto* buffer = static_cast<uint8_t*>(av_malloc(Downloader::ioBufferSize));
+    if (!buffer)
+        throw EX(601);
+    m_io = avio_alloc_context(buffer, Downloader::ioBufferSize, 0, this, &Decoder::ReadPacketCb, nullptr,
+                              &Decoder::SeekCb);
+    if (!m_io) {
+        av_free(buffer);
+        throw EX(601);
+    }
+    const int opened = m_reader.Open(m_io);
+    if (opened < 0)
+        Raise(opened == AVERROR(ENOMEM) ? 600 : 602, opened);
+    AVFormatContext* format = m_reader.Format();
+    m_duration = int(format->duration / 1000000);
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (m_stop)
+            throw EX(0);
+        AVStream* s = format->streams[i];
+        if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            SetUpVideo(s);
+        else if (s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            SetUpAudio(s);
+    }
+    m_packet.reset(av_packet_alloc());
+    m_frame.reset(av_frame_alloc());
+    m_filtered.reset(av_frame_alloc());
+}
+
+void Decoder::SetUpAudio(AVStream* stream) {
+    m_audioStream = stream;
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        throw EX(640);
+    m_audioCodec.reset(avcodec_alloc_context3(codec));
+    if (!m_audioCodec)
+        throw EX(641);
+    m_audioCodec->thread_count = 1;
+    int r = avcodec_parameters_to_context(m_audioCodec.get(), stream->codecpar);
+    if (r < 0)
+        throw EX(642, r);
+    if ((r = avcodec_open2(m_audioCodec.get(), codec, nullptr)) < 0)
+        throw EX(643, r);
+
+    m_audioGraph.reset(avfilter_graph_alloc());
+    if (!m_audioGraph)
+        throw EX(644);
+    m_audioGraph->nb_threads = 1;
+    AVFilterGraph* g = m_audioGraph.get();
+    auto make = [g](const char* filter, const char* name, int createCode) {
+        AVFilterContext* c = avfilter_graph_alloc_filter(g, avfilter_get_by_name(filter), name);
+        if (!c)
+            throw EX(createCode);
+        return c;
+    };
+    auto init = [](AVFilterContext* c, const QString& args, int code) {
+        const int r = avfilter_init_str(c, args.isNull() ? nullptr : args.toUtf8().constData());
+        if (r < 0)
+            throw EX(code, r);
+    };
+
+    // The source needs a channel mask; streams that name only a count get
+    // the usual layout for that count.
+    AVChannelLayout layout{};
+    if (m_audioCodec->ch_layout.order == AV_CHANNEL_ORDER_NATIVE)
+        av_channel_layout_copy(&layout, &m_audioCodec->ch_layout);
+    else
+        av_channel_layout_default(&layout, std::max(1, m_audioCodec->ch_layout.nb_channels));
+    const int channels = layout.nb_channels;
+    const quint64 mask = layout.u.mask;
+    av_channel_layout_uninit(&layout);
+
+    m_ain = make("abuffer", "ain", 645);
+    init(m_ain,
+         QString("sample_rate=%1:sample_fmt=%2:channel_layout=0x%3:time_base=%4/%5")
+             .arg(m_audioCodec->sample_rate)
+             .arg(av_get_sample_fmt_name(m_audioCodec->sample_fmt))
+             .arg(mask, 0, 16)
+             .arg(stream->time_base.num)
+             .arg(stream->time_base.den),
+         646);
+    AVFilterContext* atempo = make("atempo", "atempo", 647);
+    init(atempo, "tempo=" + number(m_rate), 648);
+    AVFilterContext* avolume = make("volume", "avolume", 649);
+    init(avolume, "volume=" + number((settings().aamp + 1) * m_gain), 650);
+
+    // Output format: the device's preference, adjusted by the audio settings.
+    const Settings& s = settings();
+    const QAudioDeviceInfo device = outputDevice(s.adevice);
+    QAudioFormat format = device.preferredFormat();
+    format.setCodec("audio/pcm");
+    format.setChannelCount(s.amono ? 1 : channels);
+    if (s.arate != 0)
+        format.setSampleRate(s.arate);
+    if (s.asample == "Int16") {
+        format.setSampleType(QAudioFormat::SignedInt);
+        format.setSampleSize(16);
+    } else if (s.asample == "Int32") {
+        format.setSampleType(QAudioFormat::SignedInt);
+        format.setSampleSize(32);
+    } else if (s.asample == "Float") {
+        format.setSampleType(QAudioFormat::Float);
+    } else if (s.asample == "UInt8") {
+        format.setSampleType(QAudioFormat::UnSignedInt);
+    }
+    if (format.sampleRate() <= 0)
+        format.setSampleRate(m_audioCodec->sample_rate);
+    const char* fmtName = "s16";
+    switch (format.sampleType()) {
+    case QAudioFormat::SignedInt:
+        if (format.sampleSize() != 32)
+            format.setSampleSize(16);
+        fmtName = format.sampleSize() == 32 ? "s32" : "s16";
+        break;
+    case QAudioFormat::UnSignedInt:
+        format.setSampleSize(8);
+        fmtName = "u8";
+        break;
+    case QAudioFormat::Float:
+        format.setSampleSize(32);
+        fmtName = "flt";
+        break;
+    default:
+        format.setSampleType(QAudioFormat::SignedInt);
+        format.setSampleSize(16);
+        break;
+    }
+    format.setByteOrder(QAudioFormat::LittleEndian);
+
+    AVFilterContext* aformat = make("aformat", "aformat", 651);
+    init(aformat,
+         QString("sample_rates=%1:sample_fmts=%2:channel_layouts=%3c")
+             .arg(format.sampleRate())
+             .arg(fmtName)
+             .arg(format.channelCount()),
+         652);
+    m_aout = make("abuffersink", "aout", 653);
+    init(m_aout, QString(), 654);
+
+    if ((r = avfilter_link(m_ain, 0, atempo, 0)) < 0)
+        throw EX(655, r);
+    if ((r = avfilter_link(atempo, 0, avolume, 0)) < 0)
+        throw EX(656, r);
+    if ((r = avfilter_link(avolume, 0, aformat, 0)) < 0)
+        throw EX(657, r);
+    if ((r = avfilter_link(aformat, 0, m_aout, 0)) < 0)
+        throw EX(658, r);
+    if ((r = avfilter_graph_config(g, nullptr)) < 0)
+        throw EX(659, r);
+
+    m_player->Start(device, format);
+}
+
+void Decoder::SetUpVideo(AVStream* stream) {
+    m_videoStream = stream;
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        throw EX(610);
+    m_videoCodec.reset(avcodec_alloc_context3(codec));
+    if (!m_videoCodec)
+        throw EX(611);
+    int r = avcodec_parameters_to_context(m_videoCodec.get(), stream->codecpar);
+    if (r < 0)
+        throw EX(612, r);
+    m_videoCodec->thread_count = 1;
+    m_videoCodec->thread_type = FF_THREAD_FRAME;
+    if ((r = avcodec_open2(m_videoCodec.get(), codec, nullptr)) < 0)
+        throw EX(613, r);
+
+    m_gpu = settings().vgpu;
+    m_videoGraph.reset(avfilter_graph_alloc());
+    if (!m_videoGraph)
+        throw EX(614);
+    AVFilterGraph* g = m_videoGraph.get();
+    g->thread_type = AVFILTER_THREAD_SLICE;
+    // Scaling and conversion run in 4 slices; the GPU path does neither.
+    g->nb_threads = m_gpu ? 1 : 4;
+
+    m_vin = avfilter_graph_alloc_filter(g, avfilter_get_by_name("buffer"), "vin");
+    if (!m_vin)
+        throw EX(615);
+    const AVRational sar = m_videoCodec->sample_aspect_ratio.num ? m_videoCodec->sample_aspect_ratio
+                                                                   : AVRational{1, 1};
+    const QString vinArgs = QString("width=%1:height=%2:pix_fmt=%3:sar=%4/%5:time_base=%6/%7")
+                                .arg(m_videoCodec->width)
+                                .arg(m_videoCodec->height)
+                                .arg(int(m_videoCodec->pix_fmt))
+                                .arg(sar.num)
+                                .arg(sar.den)
+                                .arg(stream->time_base.num)
+                                .arg(stream->time_base.den);
+    if ((r = avfilter_init_str(m_vin, vinArgs.toUtf8().constData())) < 0)
+        throw EX(616, r);
+    m_vout = avfilter_graph_alloc_filter(g, avfilter_get_by_name("buffersink"), "vout");
+    if (!m_vout)
+        throw EX(623);
+    if ((r = avfilter_init_str(m_vout, nullptr)) < 0)
+        throw EX(624, r);
+
+    if (m_gpu) {
+        if ((r = avfilter_link(m_vin, 0, m_vout, 0)) < 0)
+            throw EX(631, r);
+    } else {
+        static const char* const scalers[] = {"bicubic", "bilinear", "neighbor"};
+        const int quality = std::clamp(settings().vquality, 1, 3);
+        AVFilterContext* vscale = avfilter_graph_alloc_filter(g, avfilter_get_by_name("scale"), "vscale");
+        if (!vscale)
+            throw EX(626);
+        vscale->thread_type = AVFILTER_THREAD_SLICE;
+        const QString scaleArgs = QString("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")
+                                      .arg(m_outWidth.load())
+                                      .arg(m_outHeight.load())
+                                      .arg(scalers[quality - 1]);
+        if ((r = avfilter_init_str(vscale, scaleArgs.toUtf8().constData())) < 0)
+            throw EX(626, r);
+        AVFilterContext* vformat = avfilter_graph_alloc_filter(g, avfilter_get_by_name("format"), "vformat");
+        if (!vformat)
+            throw EX(716);
+        if ((r = avfilter_init_str(vformat, "pix_fmts=rgb32")) < 0)
+            throw EX(627, r);
+        if ((r = avfilter_link(m_vin, 0, vscale, 0)) < 0)
+            throw EX(628, r);
+        if ((r = avfilter_link(vscale, 0, vformat, 0)) < 0)
+            throw EX(629, r);
+        if ((r = avfilter_link(vformat, 0, m_vout, 0)) < 0)
+            throw EX(630, r);
+    }
+    if ((r = avfilter_graph_config(g, nullptr)) < 0)
+        throw EX(632, r);
+}
+
+void Decoder::Loop() {
+    while (!m_stop) {
+        if (m_seekPending)
+            DoSeek();
+        if (m_resizeRequested && m_videoStream && !m_gpu) {
+            int r = avfilter_graph_send_command(m_videoGraph.get(), "vscale", "w",
+                                                QByteArray::number(m_outWidth.load()).constData(), nullptr, 0, 0);
+            if (r < 0)
+                throw EX(702, r);
+            r = avfilter_graph_send_command(m_videoGraph.get(), "vscale", "h",
+                                            QByteArray::number(m_outHeight.load()).constData(), nullptr, 0, 0);
+            if (r < 0)
+                throw EX(703, r);
+            m_resizeRequested = false;
+        }
+        if (m_rateRequested) {
+            const int r = avfilter_graph_send_command(m_audioGraph.get(), "atempo", "tempo",
+                                                      number(m_rate).toUtf8().constData(), nullptr, 0, 0);
+            if (r < 0)
+                throw EX(704, r);
+        }
+        if (m_gainRequested) {
+            const int r = avfilter_graph_send_command(m_audioGraph.get(), "avolume", "volume",
+                                                      number((settings().aamp + 1) * m_gain).toUtf8().constData(),
+                                                      nullptr, 0, 0);
+            if (r < 0)
+                throw EX(705, r);
+        }
+        m_rateRequested = false;
+        m_gainRequested = false;
+
+        const int r = m_reader.ReadPacket(m_packet.get());
+        if (r < 0) {
+            if (m_stop)
+                break;
+            if (r == AVERROR(EAGAIN))
+                continue;
+            if (r == AVERROR_EOF) {
+                OnEnd();
+                continue;
+            }
+            Raise(706, r);
+        }
+        if (m_audioStream && m_packet->stream_index == m_audioStream->index)
+            OnAudio(m_packet.get());
+        else if (m_videoStream && m_packet->stream_index == m_videoStream->index)
+            OnVideo(m_packet.get());
+        av_packet_unref(m_packet.get());
+    }
+    throw EX(0);
+}
+
+void Decoder::DoSeek() {
+    AVStream* s = m_videoStream ? m_videoStream : m_audioStream;
+    const qint64 duration = s->duration > 0 ? s->duration : qint64(m_duration) * 1000000;
+    const qint64 ts = std::clamp<qint64>(qint64(m_seekTarget) * s->time_base.den / s->time_base.num, 0, duration);
+    if (!m_videoStream) {
+        m_reader.Seek(s->index, ts, AVSEEK_FLAG_ANY);
+    } else {
+        m_reader.Seek(s->index, ts, m_seekMode);
+        avcodec_flush_buffers(m_videoCodec.get());
+        m_player->SeekFlush();
+    }
+    avcodec_flush_buffers(m_audioCodec.get());
+    m_reader.Flush();
+    // A read that ended in "try again" for this seek left its mark on the
+    // I/O context; the next read starts afresh.
+    m_io->error = 0;
+    m_io->eof_reached = 0;
+    m_frameCounter = 0;
+    m_seekPending = false;
+    m_afterSeek = true;
+}
+
+void Decoder::OnAudio(AVPacket* packet) {
+    if (avcodec_send_packet(m_audioCodec.get(), packet) < 0 ||
+        avcodec_receive_frame(m_audioCodec.get(), m_frame.get()) < 0)
+        return;
+    const int second = int(packet->pts * m_audioStream->time_base.num / m_audioStream->time_base.den);
+    if (second != m_lastSecond) {
+        m_lastSecond = second;
+        Q_EMIT Playing(second, m_afterSeek);
+        m_afterSeek = false;
+    }
+    const int added = av_buffersrc_add_frame_flags(m_ain, m_frame.get(),
+                                                   AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
+    av_frame_unref(m_frame.get());
+    if (added < 0)
+        return;
+    while (av_buffersink_get_frame(m_aout, m_filtered.get()) >= 0) {
+        AVFrame* out = av_frame_alloc();
+        av_frame_move_ref(out, m_filtered.get());
+        m_player->Enqueue(out); // the Player's queue owns it
+    }
+}
+
+void Decoder::OnVideo(AVPacket* packet) {
+    if (avcodec_send_packet(m_videoCodec.get(), packet) < 0 ||
+        avcodec_receive_frame(m_videoCodec.get(), m_frame.get()) < 0)
+        return;
+    m_frameCounter += 1;
+    const bool first = m_frameCounter == 1 || m_player->IsSeekFlush();
+    if (!first && (std::fmod(m_frameCounter, m_rate.load()) >= 1 || m_player->Count() <= behindFrames)) {
+        av_frame_unref(m_frame.get());
+        return;
+    }
+    const int added = av_buffersrc_add_frame_flags(m_vin, m_frame.get(),
+                                                   AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
+    av_frame_unref(m_frame.get());
+    if (added < 0)
+        throw EX(713, added);
+    if (av_buffersink_get_frame(m_vout, m_filtered.get()) >= 0) {
+        AVFrame* out = av_frame_alloc();
+        av_frame_move_ref(out, m_filtered.get());
+        m_player->Enqueue(out); // the Player's queue owns it
+    }
+}
+
+void Decoder::OnEnd() {
+    while (m_player->IsRunning() && m_player->Count() > 0 && !m_stop)
+        QThread::msleep(pollMs);
+    Q_EMIT Playing(-2);
+    if (!m_stop && m_player->IsRunning())
+        m_player->PlayPause(0);
+    if (!m_seekPending && m_opened) {
+        m_seekTarget = 0;
+        if (m_downloader->Available() >= 0) {
+            m_seekMode = 0;
+            m_seekPending = true;
+            m_player->Flush();
+        }
+    }
+    if (!m_seekPending && !m_stop)
+        QThread::msleep(pollMs); // nothing to read until a seek or a stop
+}
+
+void Decoder::CloseAll() {
+    m_player->Stop();
+    m_downloader->Finish();
+    m_file.close();
+    m_opened = false;
+    m_audioCodec.reset();
+    m_videoCodec.reset();
+    m_audioGraph.reset();
+    m_videoGraph.reset();
+    m_ain = m_aout = m_vin = m_vout = nullptr;
+    m_audioStream = m_videoStream = nullptr;
+    m_reader.Close();
+    if (m_io) {
+        av_freep(&m_io->buffer);
+        avio_context_free(&m_io);
+    }
+    m_packet.reset();
+    m_frame.reset();
+    m_filtered.reset();
+    m_player->wait();
+}

@@ -1,0 +1,143 @@
+#pragma once
+#include "course/CourseModel.h"
+#include "media/AvHolders.h"
+#include "media/Downloader.h"
+#include "media/Player.h"
+#include "media/VeloReader.h"
+
+#include <QFile>
+#include <QMetaType>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+// Plays one media item at a time: opens the item's file through the byte
+// source, reads the container, decodes AAC (and H.264), runs the audio graph
+// (abuffer -> atempo -> volume -> aformat -> abuffersink) and the video graph
+// (buffer -> scale -> format=rgb32 -> buffersink, or straight through when
+// the GPU draws), and feeds the Player's queue in decode order.
+//
+// Thread contract: the object lives in its own thread (event loop, started
+// by the constructor), where each Play runs one play routine to its end.
+// Play, Stop, Seek, SetRate, SetGain, Resize and PlayPause are called from the
+// GUI thread; they only write request fields (each value before its flag)
+// and touch the Player's flags. Signals are emitted from the Decoder thread
+// (Paint and audio Errors from the Player thread, Downloading also from the
+// Downloader thread): connect GUI receivers queued (the default).
+class Decoder : public QThread, private ReadHooks {
+    Q_OBJECT
+public:
+    explicit Decoder(QObject* parent = nullptr);
+    ~Decoder() override;
+
+    // The open course: its storage folder and its remote base on the content
+    // server (continues the host name after "dl<N>", ends with "/").
+    void SetCourse(const QString& folder, const QString& remoteBase);
+
+    // Queues a play of item. With "pcont" on, the resume second is read here
+    // from the metas table: call it on the GUI thread, which owns the
+    // database. The second form takes the resume second as given.
+    void Play(const CourseRow& item);
+    void Play(const CourseRow& item, int resumeSecond);
+    // Plays queued and not yet finished.
+    int PendingPlays() const { return m_pending; }
+    // Ends the current play. With wait (application exit) the thread also ends.
+    void Stop(bool wait = false);
+    // mode: 0 nearest, 1 backward, 16 forward key frame. Ignored while a
+    // seek is pending, before the media is open, or beyond the available part.
+    void Seek(int second, int mode);
+    void SetRate(double rate);
+    void SetGain(double gain);
+    void Resize(int width, int height);
+    // a: 1 play, 0 pause, -1 toggle; the new state, false while stopping.
+    bool PlayPause(int a);
+
+    // The resume second stored for an item (0 without a row). GUI thread.
+    static int StoredSecond(const QByteArray& itemId);
+
+    Player* player() { return m_player.get(); }
+    Downloader* downloader() { return m_downloader.get(); }
+    int Available() const { return m_downloader->Available(); }
+    bool IsOpened() const { return m_opened; }
+
+Q_SIGNALS:
+    // The media is open; width and height of the video, 0 and 0 for audio.
+    void Started(CourseRow item, int width, int height);
+    // The playable time grew.
+    void Downloading(int seconds);
+    // Buffering progress, with the byte source's status text.
+    void Loading(double fraction, QString text = QString());
+    // -1 play started, -2 media ended, else the second just decoded (once
+    // per second); afterSeek on the first report after a seek.
+    void Playing(int seconds, bool afterSeek = false);
+    // A video frame to draw; the receiver owns the frame and frees it.
+    void Paint(AVFrame* frame);
+    void Error(int code, int detail = 0, QString text = QString());
+
+private:
+    // ReadHooks, Decoder thread.
+    bool Stopping() override { return m_stop; }
+    bool SeekPending() override { return m_seekPending; }
+    void WaitPlayerDrained() override;
+    void ReportLoading(double fraction, const QString& text) override { Q_EMIT Loading(fraction, text); }
+
+    static int ReadPacketCb(void* opaque, uint8_t* buf, int size);
+    static int64_t SeekCb(void* opaque, int64_t offset, int whence);
+
+    void PlayRoutine(const CourseRow& item, int resumeSecond);
+    void OpenSource(const CourseRow& item);
+    void OpenMedia();
+    void SetUpAudio(AVStream* stream);
+    void SetUpVideo(AVStream* stream);
+    void Loop();
+    void DoSeek();
+    void OnAudio(AVPacket* packet);
+    void OnVideo(AVPacket* packet);
+    void OnEnd();
+    void CloseAll();
+    // Fails with the code recorded by the read callback when there is one.
+    [[noreturn]] void Raise(int code, int result);
+
+    std::unique_ptr<Player> m_player;
+    std::unique_ptr<Downloader> m_downloader;
+
+    // -- Written by the GUI thread, read by the loop between packets.
+    std::atomic<double> m_rate{1.0};
+    std::atomic<double> m_gain{1.0};
+    std::atomic<bool> m_stop{true};
+    std::atomic<bool> m_resizeRequested{false};
+    std::atomic<bool> m_rateRequested{false};
+    std::atomic<bool> m_gainRequested{false};
+    std::atomic<bool> m_seekPending{false};
+    std::atomic<int> m_seekTarget{0};
+    std::atomic<int> m_seekMode{0};
+    std::atomic<int> m_outWidth{0}, m_outHeight{0};
+    std::atomic<int> m_pending{0};
+    QString m_folder, m_remoteBase; // GUI thread writes between plays
+
+    // -- Decoder thread (opened is also read by Seek).
+    std::atomic<bool> m_opened{false};
+    bool m_afterSeek = false;
+    bool m_readFailed = false; // the read callback recorded a failure
+    bool m_gpu = false;
+    int m_duration = -1;
+    int m_lastSecond = -1;
+    double m_frameCounter = 0;
+    QFile m_file;
+    VeloReader m_reader;
+    AVIOContext* m_io = nullptr; // owned, with its buffer
+    AVStream* m_audioStream = nullptr;
+    AVStream* m_videoStream = nullptr;
+    CodecContextPtr m_audioCodec, m_videoCodec;
+    FilterGraphPtr m_audioGraph, m_videoGraph;
+    AVFilterContext* m_ain = nullptr; // owned by m_audioGraph, as are the others
+    AVFilterContext* m_aout = nullptr;
+    AVFilterContext* m_vin = nullptr;
+    AVFilterContext* m_vout = nullptr;
+    PacketPtr m_packet;
+    FramePtr m_frame, m_filtered;
+};
+
+Q_DECLARE_METATYPE(CourseRow)

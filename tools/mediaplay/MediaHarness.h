@@ -1,0 +1,125 @@
+#pragma once
+// A headless owner of the Decoder: plays items through the real pipeline
+// (byte source, reader, decoders, filter graphs, Player, sound device)
+// without any widget, and records what the Decoder reports. Used by the
+// media tests and by the mediaplay tool's benchmarks.
+//
+// Lives in the thread that made it (the GUI thread of a tool or test); every
+// Decoder signal reaches it queued.
+#include "media/Decoder.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+extern "C" {
+#include <libavutil/adler32.h>
+#include <libavutil/frame.h>
+}
+
+class MediaHarness : public QObject {
+public:
+    struct PaintRecord {
+        qint64 atMs = 0; // release time since the harness started
+        int width = 0, height = 0;
+        quint32 checksum = 0; // adler32 of the first plane's visible bytes
+        quint8 firstByte = 0;
+        double meanLuma = 0; // of an RGB32 frame's pixels, 0..255
+    };
+    struct ErrorRecord {
+        int code = 0, detail = 0;
+        QString text;
+    };
+
+    explicit MediaHarness(QObject* parent = nullptr) : QObject(parent), decoder(new Decoder) {
+        clock.start();
+        connect(decoder.get(), &Decoder::Started, this, [this](const CourseRow&, int w, int h) {
+            startedAtMs = clock.elapsed();
+            startedSize = {w, h};
+            ++started;
+        });
+        connect(decoder.get(), &Decoder::Downloading, this, [this](int s) { downloading.append(s); });
+        connect(decoder.get(), &Decoder::Loading, this,
+                [this](double f, const QString& t) { loading.append({f, t}); });
+        connect(decoder.get(), &Decoder::Playing, this, [this](int s, bool afterSeek) {
+            playing.append({s, afterSeek});
+            playingAtMs.append(clock.elapsed());
+        });
+        connect(decoder.get(), &Decoder::Paint, this, [this](AVFrame* f) { OnPaint(f); });
+        connect(decoder.get(), &Decoder::Error, this,
+                [this](int c, int d, const QString& t) { errors.append({c, d, t}); });
+    }
+    ~MediaHarness() override {
+        decoder->Stop(true);
+        decoder.reset();
+    }
+
+    void Clear() {
+        paints.clear();
+        playing.clear();
+        playingAtMs.clear();
+        loading.clear();
+        downloading.clear();
+        errors.clear();
+        started = 0;
+        startedAtMs = -1;
+    }
+    // Plays item from resumeSecond (the GUI thread's part of a play).
+    void Play(const CourseRow& item, int resumeSecond = 0) {
+        playAtMs = clock.elapsed();
+        decoder->Play(item, resumeSecond);
+    }
+    // Stop and wait until the play routine has returned.
+    void StopAndWait() {
+        decoder->Stop();
+        while (decoder->PendingPlays() > 0)
+            QThread::msleep(5);
+    }
+    int LastSecond() const {
+        for (int i = playing.size() - 1; i >= 0; --i)
+            if (playing[i].first >= 0)
+                return playing[i].first;
+        return -1;
+    }
+
+    std::unique_ptr<Decoder> decoder;
+    QElapsedTimer clock;
+    qint64 playAtMs = -1, startedAtMs = -1;
+    int started = 0;
+    QPair<int, int> startedSize;
+    QList<PaintRecord> paints;
+    QList<QPair<int, bool>> playing;
+    QList<qint64> playingAtMs;
+    QList<QPair<double, QString>> loading;
+    QList<int> downloading;
+    QList<ErrorRecord> errors;
+    bool keepPixels = true; // measure luma and checksum (off for benchmarks)
+
+private:
+    void OnPaint(AVFrame* f) {
+        PaintRecord r;
+        r.atMs = clock.elapsed();
+        r.width = f->width;
+        r.height = f->height;
+        if (keepPixels && f->data[0]) {
+            const bool rgb = f->format == AV_PIX_FMT_RGB32;
+            const int rowBytes = rgb ? f->width * 4 : f->width;
+            quint32 sum = 1;
+            double luma = 0;
+            for (int y = 0; y < f->height; ++y) {
+                const uint8_t* row = f->data[0] + qptrdiff(y) * f->linesize[0];
+                sum = av_adler32_update(sum, row, size_t(rowBytes));
+                if (y % 8 == 0)
+                    for (int x = 0; x < f->width; x += 8)
+                        luma += rgb ? (row[x * 4] + row[x * 4 + 1] + row[x * 4 + 2]) / 3.0 : row[x];
+            }
+            r.checksum = sum;
+            r.firstByte = f->data[0][0];
+            const double samples = double((f->height + 7) / 8) * ((f->width + 7) / 8);
+            r.meanLuma = samples > 0 ? luma / samples : 0;
+        }
+        paints.append(r);
+        av_frame_free(&f); // the receiver frees every painted frame
+    }
+};

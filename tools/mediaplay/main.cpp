@@ -1,0 +1,84 @@
+// mediaplay: plays one .velo file through the real media engine without a
+// window (headless harness) and prints what a benchmark needs.
+//
+//   mediaplay FILE [--seconds N] [--size WxH] [--rate R] [--gain G]
+//
+// Prints one line of "key=value" figures: time from Play to Started and to
+// the first Paint, painted frames, media seconds played, CPU seconds (user +
+// system) per media second and peak RSS in KiB. Exit status 0, or 1 when the
+// play failed (with the error code).
+#include "MediaHarness.h"
+#include "store/Settings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: mediaplay FILE [--seconds N] [--size WxH] [--rate R] [--gain G]\n");
+        return 2;
+    }
+    const QFileInfo file(args[1]);
+    double seconds = 0, rate = 1, gain = 1;
+    int width = 1280, height = 720;
+    for (int i = 2; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--seconds")
+            seconds = args[i + 1].toDouble();
+        else if (args[i] == "--rate")
+            rate = args[i + 1].toDouble();
+        else if (args[i] == "--gain")
+            gain = args[i + 1].toDouble();
+        else if (args[i] == "--size") {
+            const QStringList wh = args[i + 1].split('x');
+            width = wh.value(0).toInt();
+            height = wh.value(1).toInt();
+        }
+    }
+    Settings settings;
+    Settings::setInstance(&settings);
+
+    // The file plays as a complete course file named by its item id.
+    CourseRow item;
+    item.id = QByteArray::fromHex(file.completeBaseName().left(24).toLatin1());
+    if (item.id.size() != 12) {
+        std::fprintf(stderr, "mediaplay: the file name must start with a 24-digit hex item id\n");
+        return 2;
+    }
+    item.size[0] = file.size();
+    item.cdn[0] = 1;
+    item.folder = file.absolutePath();
+
+    MediaHarness h;
+    h.keepPixels = false;
+    h.decoder->Resize(width, height);
+    h.decoder->SetRate(rate);
+    h.decoder->SetGain(gain);
+    int ended = 0;
+    QObject::connect(h.decoder.get(), &Decoder::Playing, &app, [&](int s) {
+        if (s == -2 && ++ended == 1)
+            app.quit();
+        if (seconds > 0 && s >= seconds)
+            app.quit();
+    });
+    QObject::connect(h.decoder.get(), &Decoder::Error, &app, [&] { app.quit(); });
+    h.Play(item);
+    app.exec();
+    const int played = h.LastSecond() + 1;
+    h.StopAndWait();
+
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const double cpu = use.ru_utime.tv_sec + use.ru_stime.tv_sec + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    const qint64 firstPaint = h.paints.isEmpty() ? -1 : h.paints.first().atMs - h.playAtMs;
+    std::printf("started_ms=%lld first_paint_ms=%lld frames=%d media_s=%d cpu_s=%.3f cpu_per_media_s=%.4f "
+                "peak_rss_kib=%ld error=%d\n",
+                h.startedAtMs - h.playAtMs, firstPaint, int(h.paints.size()), played, cpu,
+                played > 0 ? cpu / played : 0.0, use.ru_maxrss, h.errors.isEmpty() ? 0 : h.errors.first().code);
+    return h.errors.isEmpty() ? 0 : 1;
+}
