@@ -1,0 +1,225 @@
+// Pixel tests of the video surfaces and the poster on a real X server with
+// Mesa's OpenGL: the GPU surface's colour conversion and plane uploads, the
+// CPU surface's exact blit, and the poster's blurred background and square.
+#include "ViewFrames.h"
+#include "view/MImage.h"
+#include "view/MVideoC.h"
+#include "view/MVideoG.h"
+
+#include <QApplication>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFunctions>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// Largest channel difference from (r, g, b) over the whole image.
+int MaxDifference(const QImage& img, int r, int g, int b) {
+    int worst = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            worst = qMax(worst, qMax(qAbs(qRed(p) - r), qMax(qAbs(qGreen(p) - g), qAbs(qBlue(p) - b))));
+        }
+    return worst;
+}
+
+// The size of the texture last bound on each of the first three units of the
+// surface's context.
+QVector<QSize> TextureSizes(MVideoG& surface) {
+    surface.makeCurrent();
+    auto* f = QOpenGLContext::currentContext()->extraFunctions();
+    QVector<QSize> sizes;
+    for (int unit = 0; unit < 3; ++unit) {
+        f->glActiveTexture(GL_TEXTURE0 + unit);
+        GLint w = 0, h = 0;
+        f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        f->glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        sizes << QSize(w, h);
+    }
+    surface.doneCurrent();
+    return sizes;
+}
+
+quint32 Pattern(int x, int y) {
+    return 0xff000000u | quint32((x * 7) & 0xff) << 16 | quint32((y * 3) & 0xff) << 8 | quint32((x ^ y) & 0xff);
+}
+} // namespace
+
+class TestSurfaces : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void shaderTexts() {
+        QCOMPARE(QString::fromLatin1(MVideoG::VertexShader()),
+                 QStringLiteral("attribute vec4 vIn;attribute vec2 tIn;varying vec2 tOut;void main(void) "
+                                "{gl_Position = vIn;tOut = tIn;}"));
+        const QString body = QStringLiteral(
+            "varying vec2 tOut;uniform sampler2D tY;uniform sampler2D tU;uniform sampler2D tV;void main(void) "
+            "{vec3 yuv; vec3 rgb;yuv.x = texture2D(tY, tOut).r - 0.07;yuv.y = texture2D(tU, tOut).r - "
+            "0.5;yuv.z = texture2D(tV, tOut).r - 0.5;rgb = "
+            "mat3(1.2,\t\t\t1.2,\t\t\t1.2,0,\t\t\t\t-0.40,\t\t2.00,1.6,\t\t\t-0.80,\t\t0) * yuv;gl_FragColor = "
+            "vec4(rgb, 1);}");
+        QCOMPARE(MVideoG::FragmentShader(false, 3), body);
+        QCOMPARE(MVideoG::FragmentShader(true, 1), QStringLiteral("precision highp float;") + body);
+        QCOMPARE(MVideoG::FragmentShader(true, 2), QStringLiteral("precision mediump float;") + body);
+        QCOMPARE(MVideoG::FragmentShader(true, 3), QStringLiteral("precision lowp float;") + body);
+    }
+
+    void gpuColours_data() {
+        QTest::addColumn<int>("luma");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("tolerance");
+        // 18/255 is Y = 0.07; 128/255 is U = V = 0.5 within a byte's step.
+        QTest::newRow("Y 0.07 is black") << 18 << 0 << 2;
+        QTest::newRow("Y 1 is clamped white") << 255 << 255 << 0;
+    }
+
+    void gpuColours() {
+        QFETCH(int, luma);
+        QFETCH(int, expected);
+        QFETCH(int, tolerance);
+        MVideoG surface(1);
+        surface.SetGeometry(QRect(0, 0, 320, 180));
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        // Padded lines hold the opposite luma: a wrong row length would show it.
+        surface.SetFrame(MakeYuvFrame(320, 180, quint8(luma), 128, 128, 40));
+        const QImage img = surface.grabFramebuffer();
+        QCOMPARE(img.size(), QSize(320, 180));
+        const int diff = MaxDifference(img, expected, expected, expected);
+        QVERIFY2(diff <= tolerance, qPrintable(QStringLiteral("off by %1").arg(diff)));
+    }
+
+    void gpuColourMatrix() {
+        // Y' = 0.5 - 0.07, U' = 0.25, V' = 0 : R = 1.2 Y', G = 1.2 Y' - 0.1, B = 1.2 Y' + 0.5.
+        MVideoG surface(1);
+        surface.SetGeometry(QRect(0, 0, 64, 64));
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        const double y = 0.5, u = 0.75, v = 0.5;
+        surface.SetFrame(MakeYuvFrame(64, 64, quint8(qRound(y * 255)), quint8(qRound(u * 255)),
+                                      quint8(qRound(v * 255))));
+        const QImage img = surface.grabFramebuffer();
+        const double yp = qRound(y * 255) / 255.0 - 0.07, up = qRound(u * 255) / 255.0 - 0.5,
+                     vp = qRound(v * 255) / 255.0 - 0.5;
+        auto clamp = [](double c) { return qBound(0, qRound(c * 255), 255); };
+        const int r = clamp(1.2 * yp + 1.6 * vp), g = clamp(1.2 * yp - 0.4 * up - 0.8 * vp),
+                  b = clamp(1.2 * yp + 2.0 * up);
+        const int diff = MaxDifference(img, r, g, b);
+        QVERIFY2(diff <= 2, qPrintable(QStringLiteral("off by %1 from %2,%3,%4").arg(diff).arg(r).arg(g).arg(b)));
+    }
+
+    void gpuUploads1080p() {
+        MVideoG surface(1);
+        surface.SetGeometry(QRect(0, 0, 480, 270));
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        AVFrame* frame = MakeYuvFrame(1920, 1080, 255, 128, 128, 64);
+        QVERIFY(frame->linesize[0] > 1920);
+        QVERIFY(frame->linesize[1] > 960);
+        BufferWatch watch(frame);
+        surface.SetFrame(frame);
+        const QImage img = surface.grabFramebuffer();
+        QCOMPARE(TextureSizes(surface), (QVector<QSize>{QSize(1920, 1080), QSize(960, 540), QSize(960, 540)}));
+        // Rows read with the line size as row length: no padding shows anywhere.
+        QCOMPARE(MaxDifference(img, 255, 255, 255), 0);
+        QVERIFY(watch.held());
+        surface.Start(1920, 1080); // a new item drops the old picture
+        QVERIFY(!watch.held());
+    }
+
+    void gpuWithoutFrameDrawsNothing() {
+        MVideoG surface(1);
+        surface.SetGeometry(QRect(0, 0, 64, 64));
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        const QImage img = surface.grabFramebuffer();
+        for (int y = 0; y < img.height(); y += 7)
+            for (int x = 0; x < img.width(); x += 7)
+                QCOMPARE(qRed(img.pixel(x, y)) + qGreen(img.pixel(x, y)) + qBlue(img.pixel(x, y)), 0);
+    }
+
+    void cpuPixelExact() {
+        MVideoC surface;
+        surface.SetGeometry(QRect(0, 0, 320, 180));
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        QImage img = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(MaxDifference(img, 0, 0, 0), 0); // black without a frame
+
+        surface.SetFrame(MakeRgbFrame(320, 180, Pattern, 24));
+        img = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(img.size(), QSize(320, 180));
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x)
+                if (img.pixel(x, y) != Pattern(x, y))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(img.pixel(x, y), 8, 16)));
+    }
+
+    void poster() {
+        QTemporaryDir dir;
+        QImage picture(400, 400, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QPainter(&picture).fillRect(200, 0, 200, 400, Qt::blue);
+        QVERIFY(picture.save(dir.filePath(QStringLiteral("poster.png"))));
+
+        MImage image;
+        image.setAutoFillBackground(true);
+        QPalette palette = image.palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        image.setPalette(palette);
+        image.resize(400, 300);
+        image.SetFolder(QDir(dir.path()));
+        image.SetImage(QStringLiteral("poster.png"));
+        QVERIFY(!image.isHidden());
+        QVERIFY(QTest::qWaitForWindowExposed(&image));
+        const QImage shot = image.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        // The centred square: side 300 - 100 at (100, 50), the poster unblurred.
+        QCOMPARE(QColor(shot.pixel(101, 51)), QColor(Qt::red));
+        QCOMPARE(QColor(shot.pixel(190, 200)), QColor(Qt::red));
+        QCOMPARE(QColor(shot.pixel(210, 200)), QColor(Qt::blue));
+        QCOMPARE(QColor(shot.pixel(298, 248)), QColor(Qt::blue));
+        // Around it the blurred copy at 0.8 opacity: dimmed, and mixed at the seam.
+        const QColor left(shot.pixel(20, 150)), right(shot.pixel(380, 150)), seam(shot.pixel(200, 20));
+        QVERIFY2(left.red() > 120 && left.red() < 230 && left.blue() < left.red() / 2, qPrintable(left.name()));
+        QVERIFY2(right.blue() > 120 && right.blue() < 230 && right.red() < right.blue() / 2,
+                 qPrintable(right.name()));
+        QVERIFY2(seam.red() > 40 && seam.blue() > 40, qPrintable(seam.name()));
+        QCOMPARE(image.Blurred().size(), image.Poster().size());
+    }
+
+    void posterHides_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("missing") << QStringLiteral("nothing.png");
+        QTest::newRow("not a picture") << QStringLiteral("text.png");
+        QTest::newRow("outside the folder") << QStringLiteral("../poster.png");
+    }
+
+    void posterHides() {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir(QStringLiteral("data"));
+        QImage picture(10, 10, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(dir.filePath(QStringLiteral("poster.png"))));
+        QVERIFY(picture.save(dir.filePath(QStringLiteral("data/ok.png"))));
+        QFile text(dir.filePath(QStringLiteral("data/text.png")));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a picture");
+        text.close();
+
+        MImage image;
+        image.SetFolder(QDir(dir.filePath(QStringLiteral("data"))));
+        image.SetImage(QStringLiteral("ok.png"));
+        QVERIFY(!image.isHidden());
+        image.SetImage(name);
+        QVERIFY(image.isHidden());
+    }
+};
+
+QTEST_MAIN(TestSurfaces)
+#include "tst_surfaces.moc"
