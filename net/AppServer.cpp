@@ -3,6 +3,7 @@
 #include "store/AppGlobals.h"
 #include "store/BrandConfig.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
 
@@ -15,8 +16,15 @@ QString AppServer::ImageUrl(const QString& name) {
     return Url(QStringLiteral("img/") + QString::fromLatin1(QUrl::toPercentEncoding(name)));
 }
 
-QNetworkRequest AppServer::EnvelopeRequest() {
-    QNetworkRequest request{QUrl(Url())};
+QNetworkRequest AppServer::Request(const QString& url, const QNetworkAccessManager* network) {
+    QNetworkRequest request{QUrl(url)};
+    if (network->transferTimeout() == 0)
+        request.setTransferTimeout(kTransferTimeoutMs);
+    return request;
+}
+
+QNetworkRequest AppServer::EnvelopeRequest(const QNetworkAccessManager* network) {
+    QNetworkRequest request = Request(Url(), network);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
     return request;
 }

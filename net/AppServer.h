@@ -10,6 +10,7 @@
 #include <QNetworkRequest>
 #include <QString>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 
 class AppServer {
@@ -24,8 +25,12 @@ public:
     // The picture's address: the name is percent-encoded as one path segment.
     static QString ImageUrl(const QString& name);
 
+    // A GET request of url. When the manager carries no transfer time-out of its
+    // own, the request gets kTransferTimeoutMs, so no request can wait forever.
+    static QNetworkRequest Request(const QString& url, const QNetworkAccessManager* network);
+
     // A POST request of an envelope to appServerUrl ("application/octet-stream").
-    static QNetworkRequest EnvelopeRequest();
+    static QNetworkRequest EnvelopeRequest(const QNetworkAccessManager* network);
 
     // The HTTP status of a finished reply; 0 when none came back.
     static int Status(const QNetworkReply* reply);

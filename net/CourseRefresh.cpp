@@ -67,7 +67,7 @@ CourseRefresh::CourseRefresh(QNetworkAccessManager* network, QObject* parent)
 
 void CourseRefresh::RefreshCourse(const CourseRecord& row) {
     const QByteArray body = Envelope::CourseRefresh(ClientIdentity::Get(), row.lid, row.cid, row.sync);
-    QNetworkReply* reply = m_network->post(AppServer::EnvelopeRequest(), body);
+    QNetworkReply* reply = m_network->post(AppServer::EnvelopeRequest(m_network), body);
     connect(reply, &QNetworkReply::finished, this, [this, reply, row] {
         const bool failed = reply->error() != QNetworkReply::NoError;
         const QByteArray answer = failed ? QByteArray() : reply->readAll();
@@ -159,7 +159,7 @@ void CourseRefresh::FetchImage(const QString& folder, const QString& name, std::
     }
     m_pending.insert(target, {std::move(done)});
 
-    QNetworkReply* reply = m_network->get(QNetworkRequest(QUrl(AppServer::ImageUrl(name))));
+    QNetworkReply* reply = m_network->get(AppServer::Request(AppServer::ImageUrl(name), m_network));
     connect(reply, &QNetworkReply::finished, this, [this, reply, target] {
         reply->deleteLater();
         // Only a whole 2xx body is a picture; anything else leaves no file, so a

@@ -9,7 +9,7 @@
 VersionCheck::VersionCheck(QNetworkAccessManager* network, QObject* parent) : QObject(parent), m_network(network) {}
 
 void VersionCheck::Start() {
-    QNetworkReply* reply = m_network->get(QNetworkRequest(QUrl(AppServer::Url(QStringLiteral("player/")))));
+    QNetworkReply* reply = m_network->get(AppServer::Request(AppServer::Url(QStringLiteral("player/")), m_network));
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         // No answer, time-out, TLS failure or an error status: nothing to tell.

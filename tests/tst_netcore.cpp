@@ -375,6 +375,13 @@ private Q_SLOTS:
         QVERIFY(AppServer::ImageUrl("a b#?.png").contains("/img/a%20b%23%3F.png?p=1&"));
         QCOMPARE(AppServer::RemoteBase(kLid, kCid), QString(".%1/0123456789abcdef01234567/%2/89abcdef0123456789abcdef/")
                                                         .arg(BrandConfig::contentDomain, BrandConfig::accessSegment));
+        // Without the main window's time-out on the manager, no request waits forever.
+        QNetworkAccessManager nam;
+        QCOMPARE(AppServer::EnvelopeRequest(&nam).transferTimeout(), AppServer::kTransferTimeoutMs);
+        QCOMPARE(AppServer::EnvelopeRequest(&nam).header(QNetworkRequest::ContentTypeHeader).toString(),
+                 QString("application/octet-stream"));
+        nam.setTransferTimeout(1000);
+        QCOMPARE(AppServer::Request(AppServer::Url("player/"), &nam).transferTimeout(), 0);
     }
 
     void version_data() {
