@@ -18,8 +18,7 @@ QString AppServer::ImageUrl(const QString& name) {
 
 QNetworkRequest AppServer::Request(const QString& url, const QNetworkAccessManager* network) {
     QNetworkRequest request{QUrl(url)};
-    if (network->transferTimeout() == 0)
-        request.setTransferTimeout(kTransferTimeoutMs);
+    if (network->transferTimeout() == 0) request.setTransferTimeout(kTransferTimeoutMs);
     return request;
 }
 
@@ -40,6 +39,7 @@ bool AppServer::Accepted(const QNetworkReply* reply) {
 
 QString AppServer::RemoteBase(const QByteArray& lid, const QByteArray& cid) {
     return QLatin1Char('.') + QString::fromLatin1(BrandConfig::contentDomain) + QLatin1Char('/') +
-           QString::fromLatin1(lid.toHex()) + QLatin1Char('/') + QString::fromLatin1(BrandConfig::accessSegment) +
-           QLatin1Char('/') + QString::fromLatin1(cid.toHex()) + QLatin1Char('/');
+           QString::fromLatin1(lid.toHex()) + QLatin1Char('/') +
+           QString::fromLatin1(BrandConfig::accessSegment) + QLatin1Char('/') +
+           QString::fromLatin1(cid.toHex()) + QLatin1Char('/');
 }

@@ -8,11 +8,9 @@ const char* const ClientIdentity::kKey = "pinst";
 
 QByteArray ClientIdentity::Parse(const QByteArray& text) {
     const QByteArray t = text.trimmed();
-    if (t.size() != 2 * kBytes)
-        return {};
+    if (t.size() != 2 * kBytes) return {};
     for (char c : t)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
-            return {};
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return {};
     return QByteArray::fromHex(t);
 }
 
@@ -21,8 +19,7 @@ QByteArray ClientIdentity::Get() {
     QByteArray stored;
     if (ConfigStore::Read(key, &stored)) {
         const QByteArray id = Parse(stored);
-        if (!id.isEmpty())
-            return id;
+        if (!id.isEmpty()) return id;
     }
     quint32 words[kBytes / 4];
     QRandomGenerator::system()->fillRange(words);

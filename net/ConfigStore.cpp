@@ -9,12 +9,10 @@
 
 bool ConfigStore::Read(const QString& key, QByteArray* value) {
     QSqlQuery q(QSqlDatabase::database());
-    if (!q.exec(QStringLiteral("SELECT * FROM configs")))
-        return false;
+    if (!q.exec(QStringLiteral("SELECT * FROM configs"))) return false;
     const int keyCol = q.record().indexOf(QStringLiteral("key"));
     const int valCol = q.record().indexOf(QStringLiteral("val"));
-    if (keyCol < 0 || valCol < 0)
-        return false;
+    if (keyCol < 0 || valCol < 0) return false;
     while (q.next()) {
         if (q.value(keyCol).toString() == key) {
             *value = q.value(valCol).toByteArray();

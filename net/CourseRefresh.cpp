@@ -35,25 +35,28 @@ namespace {
 
 // The storage folder is where pictures are written; only an absolute path names
 // one (an empty or relative path would land in the working folder).
-bool UsableFolder(const QString& folder) { return !folder.isEmpty() && QDir::isAbsolutePath(folder); }
+bool UsableFolder(const QString& folder) {
+    return !folder.isEmpty() && QDir::isAbsolutePath(folder);
+}
 
-QByteArray Compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-QByteArray Compact(const QJsonArray& a) { return QJsonDocument(a).toJson(QJsonDocument::Compact); }
+QByteArray Compact(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+QByteArray Compact(const QJsonArray& a) {
+    return QJsonDocument(a).toJson(QJsonDocument::Compact);
+}
 
 void CollectImages(const QJsonArray& items, QStringList* names) {
     for (const QJsonValue& v : items) {
         const QJsonObject item = v.toObject();
         const QJsonValue nested = item.value(QLatin1String("items"));
-        if (nested.isArray())
-            CollectImages(nested.toArray(), names);
+        if (nested.isArray()) CollectImages(nested.toArray(), names);
         const QString img = item.value(QLatin1String("img")).toString();
-        if (!img.isEmpty())
-            names->append(img);
+        if (!img.isEmpty()) names->append(img);
         const QJsonArray imgs = item.value(QLatin1String("imgs")).toArray();
         for (int i = 0; i < imgs.size(); i += 2) {
             const QString name = imgs.at(i).toString();
-            if (!name.isEmpty())
-                names->append(name);
+            if (!name.isEmpty()) names->append(name);
         }
     }
 }
@@ -93,8 +96,7 @@ void CourseRefresh::ApplyRefresh(int status, bool failed, const QByteArray& body
     o.data = CourseModel::ParseData(row.data);
     o.userRecord = row.userRecord;
     o.folder = row.path;
-    if (UsableFolder(o.folder))
-        QDir(o.folder).mkpath(QStringLiteral("data"));
+    if (UsableFolder(o.folder)) QDir(o.folder).mkpath(QStringLiteral("data"));
 
     // Without an answer (no network, time-out, refused or cut connection) the
     // stored description stands and sync keeps its value.
@@ -141,8 +143,7 @@ void CourseRefresh::ApplyRefresh(int status, bool failed, const QByteArray& body
 }
 
 void CourseRefresh::FetchImage(const QString& folder, const QString& name, std::function<void()> done) {
-    if (!done)
-        done = [] {};
+    if (!done) done = [] {};
     if (name.isEmpty() || !CourseModel::IsSafeImageName(name) || !UsableFolder(folder)) {
         done();
         return;
@@ -179,8 +180,7 @@ void CourseRefresh::ImageDone(const QString& target) {
     const QVector<std::function<void()>> actions = m_pending.take(target);
     for (const auto& done : actions)
         done();
-    if (m_pending.isEmpty())
-        Q_EMIT ImagesIdle();
+    if (m_pending.isEmpty()) Q_EMIT ImagesIdle();
 }
 
 void CourseRefresh::Images(const QString& folder, const QJsonArray& items) {

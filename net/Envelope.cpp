@@ -2,8 +2,8 @@
 
 #include <QtEndian>
 
-QByteArray Envelope::Build(quint8 kind, const QByteArray& identity, const QByteArray& lid, const QByteArray& cid,
-                           const QByteArray& payload) {
+QByteArray Envelope::Build(quint8 kind, const QByteArray& identity, const QByteArray& lid,
+                           const QByteArray& cid, const QByteArray& payload) {
     QByteArray body;
     body.reserve(2 + identity.size() + lid.size() + cid.size() + payload.size());
     body.append(char(kind));
@@ -31,8 +31,7 @@ QByteArray Envelope::BigEndian64(qint64 value) {
 }
 
 bool Envelope::ReadBigEndian64(const QByteArray& bytes, qint64* value) {
-    if (bytes.size() < 8)
-        return false;
+    if (bytes.size() < 8) return false;
     *value = qFromBigEndian<qint64>(bytes.constData());
     return true;
 }

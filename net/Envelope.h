@@ -18,8 +18,8 @@ public:
     static constexpr int kIdBytes = 12;
 
     // kind | 1 | identity | lid | cid | payload.
-    static QByteArray Build(quint8 kind, const QByteArray& identity, const QByteArray& lid, const QByteArray& cid,
-                            const QByteArray& payload);
+    static QByteArray Build(quint8 kind, const QByteArray& identity, const QByteArray& lid,
+                            const QByteArray& cid, const QByteArray& payload);
 
     // A course refresh: the stored sync stamp as the 8-byte big-endian payload
     // (0 for a course never refreshed). No further authentication data follows.

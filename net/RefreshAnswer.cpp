@@ -23,8 +23,7 @@ RefreshAnswer RefreshAnswer::Parse(const QByteArray& body) {
     if (sec.isString()) {
         const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
             sec.toString().toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-        if (decoded)
-            a.hasStamp = Envelope::ReadBigEndian64(decoded.decoded, &a.stamp);
+        if (decoded) a.hasStamp = Envelope::ReadBigEndian64(decoded.decoded, &a.stamp);
     }
 
     const QJsonValue user = o.value(QLatin1String("lcn")).toObject().value(QLatin1String("data"));

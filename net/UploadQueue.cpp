@@ -11,11 +11,13 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-UploadQueue::UploadQueue(QNetworkAccessManager* network, QObject* parent) : QObject(parent), m_network(network) {}
+UploadQueue::UploadQueue(QNetworkAccessManager* network, QObject* parent)
+    : QObject(parent), m_network(network) {}
 
-qint64 UploadQueue::QueueUpload(int k, const QByteArray& lid, const QByteArray& cid, const QByteArray& payload,
-                                bool storeOnly) {
-    const QByteArray body = Envelope::Build(Envelope::UploadKind(k), ClientIdentity::Get(), lid, cid, payload);
+qint64 UploadQueue::QueueUpload(int k, const QByteArray& lid, const QByteArray& cid,
+                                const QByteArray& payload, bool storeOnly) {
+    const QByteArray body =
+        Envelope::Build(Envelope::UploadKind(k), ClientIdentity::Get(), lid, cid, payload);
     qint64 id = -1;
     QSqlQuery q(QSqlDatabase::database());
     q.prepare(QStringLiteral("INSERT INTO uploads (body) VALUES (?)"));
@@ -23,11 +25,9 @@ qint64 UploadQueue::QueueUpload(int k, const QByteArray& lid, const QByteArray& 
     if (q.exec()) {
         bool ok = false;
         id = q.lastInsertId().toLongLong(&ok);
-        if (!ok)
-            id = -1;
+        if (!ok) id = -1;
     }
-    if (!storeOnly)
-        SendUpload(id, body);
+    if (!storeOnly) SendUpload(id, body);
     return id;
 }
 
@@ -50,12 +50,10 @@ void UploadQueue::SendUpload(qint64 id, const QByteArray& body) {
 
 void UploadQueue::SendQueued() {
     QSqlQuery q(QSqlDatabase::database());
-    if (!q.exec(QStringLiteral("SELECT * FROM uploads")))
-        return;
+    if (!q.exec(QStringLiteral("SELECT * FROM uploads"))) return;
     const int idCol = q.record().indexOf(QStringLiteral("id"));
     const int bodyCol = q.record().indexOf(QStringLiteral("body"));
-    if (idCol < 0 || bodyCol < 0)
-        return;
+    if (idCol < 0 || bodyCol < 0) return;
     while (q.next())
         SendUpload(q.value(idCol).toLongLong(), q.value(bodyCol).toByteArray());
 }

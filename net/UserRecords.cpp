@@ -4,12 +4,13 @@
 
 #include <QJsonDocument>
 
-QString UserRecords::Key(const QByteArray& lid) { return QLatin1Char('u') + QString::fromLatin1(lid.toHex()); }
+QString UserRecords::Key(const QByteArray& lid) {
+    return QLatin1Char('u') + QString::fromLatin1(lid.toHex());
+}
 
 QJsonObject UserRecords::Load(const QByteArray& lid) {
     QByteArray text;
-    if (!ConfigStore::Read(Key(lid), &text))
-        return {};
+    if (!ConfigStore::Read(Key(lid), &text)) return {};
     return QJsonDocument::fromJson(text).object();
 }
 

@@ -7,10 +7,8 @@
 qint16 WatchRecord::Units(qint64 seconds) {
     const long long units = std::llround(double(seconds) / 5.0);
     // A position past 45 hours would wrap into a negative number; hold it instead.
-    if (units > std::numeric_limits<qint16>::max())
-        return std::numeric_limits<qint16>::max();
-    if (units < std::numeric_limits<qint16>::min())
-        return std::numeric_limits<qint16>::min();
+    if (units > std::numeric_limits<qint16>::max()) return std::numeric_limits<qint16>::max();
+    if (units < std::numeric_limits<qint16>::min()) return std::numeric_limits<qint16>::min();
     return qint16(units);
 }
 
@@ -26,13 +24,11 @@ QByteArray WatchRecord::Encode(const QVector<Stretch>& stretches) {
 }
 
 void WatchRecord::Finish() {
-    if (m_last - m_start > 5)
-        m_stretches.append({Units(m_start), Units(m_last)});
+    if (m_last - m_start > 5) m_stretches.append({Units(m_start), Units(m_last)});
 }
 
 void WatchRecord::Position(qint64 seconds, bool afterSeek) {
-    if (seconds < 0)
-        return;
+    if (seconds < 0) return;
     if (afterSeek) {
         Finish();
         m_start = seconds;
@@ -44,8 +40,7 @@ QByteArray WatchRecord::Close(const QByteArray& itemId) {
     Finish();
     m_start = 0;
     m_last = 0;
-    if (m_stretches.isEmpty())
-        return {};
+    if (m_stretches.isEmpty()) return {};
     const QByteArray payload = itemId + Encode(m_stretches);
     m_stretches.clear();
     return payload;

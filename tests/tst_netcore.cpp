@@ -38,7 +38,9 @@ QByteArray Be64(qint64 v) {
     return b;
 }
 
-QByteArray Sec(const QByteArray& bytes) { return "\"" + bytes.toBase64() + "\""; }
+QByteArray Sec(const QByteArray& bytes) {
+    return "\"" + bytes.toBase64() + "\"";
+}
 
 // "0 62 s180 210": positions reported in order; "s" marks the first one after a seek.
 void Feed(WatchRecord& w, const QString& script) {
@@ -121,7 +123,8 @@ private Q_SLOTS:
         const QByteArray id(16, 'I');
         QCOMPARE(Envelope::CourseRefresh(id, kLid, kCid, 0),
                  QByteArray("\x0b\x01", 2) + id + kLid + kCid + QByteArray(8, '\0'));
-        QCOMPARE(Envelope::CourseRefresh(id, kLid, kCid, -2).right(8), QByteArray(8, '\xff').left(7) + '\xfe');
+        QCOMPARE(Envelope::CourseRefresh(id, kLid, kCid, -2).right(8),
+                 QByteArray(8, '\xff').left(7) + '\xfe');
         QCOMPARE(Envelope::CourseRefresh(id, kLid, kCid, 0x0102030405060708LL).right(8),
                  QByteArray::fromHex("0102030405060708"));
         QCOMPARE(int(Envelope::UploadKind(-1)), 110);
@@ -174,7 +177,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QByteArray>("stretches"); // hex, 16-bit start and end per stretch
         QTest::newRow("1:02 then 3:00 to 3:30") << "0 30 62 s180 200 210" << QByteArray("0000000c0024002a");
-        QTest::newRow("seek from 100 to 300, stop at 320") << "0 50 100 s300 320" << QByteArray("00000014003c0040");
+        QTest::newRow("seek from 100 to 300, stop at 320")
+            << "0 50 100 s300 320" << QByteArray("00000014003c0040");
         QTest::newRow("4 seconds only") << "0 1 2 3 4" << QByteArray();
         QTest::newRow("6 seconds count") << "0 6" << QByteArray("00000001");
         QTest::newRow("pause and resume make one stretch") << "0 10 10 10 11 50" << QByteArray("0000000a");
@@ -206,27 +210,30 @@ private Q_SLOTS:
         QTest::addColumn<bool>("user");
         const QByteArray crs = R"("crs":{"info":{"name":"N"},"data":[{"type":"vid"}]})";
         const QByteArray lcn = R"("lcn":{"data":{"exams":["a"]}})";
-        QTest::newRow("whole answer") << "{" + crs + R"(,"sec":)" + Sec(Be64(42)) + "," + lcn + "}" << true << true
-                                      << qint64(42) << true;
-        QTest::newRow("unchanged course") << "{\"sec\":" + Sec(Be64(42)) + "," + lcn + "}" << false << true
-                                          << qint64(42) << true;
+        QTest::newRow("whole answer") << "{" + crs + R"(,"sec":)" + Sec(Be64(42)) + "," + lcn + "}" << true
+                                      << true << qint64(42) << true;
+        QTest::newRow("unchanged course")
+            << "{\"sec\":" + Sec(Be64(42)) + "," + lcn + "}" << false << true << qint64(42) << true;
         QTest::newRow("longer sec, first 8 bytes")
             << "{\"sec\":" + Sec(Be64(-9) + "rest") + "}" << false << true << qint64(-9) << false;
         QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << false << false << qint64(0) << false;
         QTest::newRow("empty") << QByteArray() << false << false << qint64(0) << false;
         QTest::newRow("an array") << QByteArray("[1,2]") << false << false << qint64(0) << false;
-        QTest::newRow("sec of 7 bytes") << "{" + crs + ",\"sec\":" + Sec(Be64(42).left(7)) + "}" << true << false
-                                        << qint64(0) << false;
+        QTest::newRow("sec of 7 bytes")
+            << "{" + crs + ",\"sec\":" + Sec(Be64(42).left(7)) + "}" << true << false << qint64(0) << false;
         QTest::newRow("sec missing") << "{" + crs + "}" << true << false << qint64(0) << false;
-        QTest::newRow("sec not base64") << "{" + crs + R"(,"sec":"!!##")" + "}" << true << false << qint64(0) << false;
-        QTest::newRow("sec a number") << "{" + crs + R"(,"sec":12345678)" + "}" << true << false << qint64(0) << false;
-        QTest::newRow("lcn without data") << QByteArray(R"({"lcn":{"x":1}})") << false << false << qint64(0) << false;
-        QTest::newRow("lcn data not an object") << QByteArray(R"({"lcn":{"data":[]}})") << false << false << qint64(0)
-                                                << false;
+        QTest::newRow("sec not base64")
+            << "{" + crs + R"(,"sec":"!!##")" + "}" << true << false << qint64(0) << false;
+        QTest::newRow("sec a number")
+            << "{" + crs + R"(,"sec":12345678)" + "}" << true << false << qint64(0) << false;
+        QTest::newRow("lcn without data")
+            << QByteArray(R"({"lcn":{"x":1}})") << false << false << qint64(0) << false;
+        QTest::newRow("lcn data not an object")
+            << QByteArray(R"({"lcn":{"data":[]}})") << false << false << qint64(0) << false;
         QTest::newRow("crs info not an object")
             << QByteArray(R"({"crs":{"info":"x","data":[]}})") << false << false << qint64(0) << false;
-        QTest::newRow("crs without data") << QByteArray(R"({"crs":{"info":{}}})") << false << false << qint64(0)
-                                          << false;
+        QTest::newRow("crs without data")
+            << QByteArray(R"({"crs":{"info":{}}})") << false << false << qint64(0) << false;
     }
     void answer() {
         QFETCH(QByteArray, body);
@@ -248,27 +255,28 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("failed");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("title");       // shown; empty: the opening is refused
-        QTest::addColumn<qint64>("sync");         // stored afterwards
-        QTest::addColumn<QString>("exam");        // first passed exam of the user record afterwards
+        QTest::addColumn<QString>("title"); // shown; empty: the opening is refused
+        QTest::addColumn<qint64>("sync");   // stored afterwards
+        QTest::addColumn<QString>("exam");  // first passed exam of the user record afterwards
         const QByteArray crs = R"("crs":{"info":{"name":"New","img":"../cover.png"},)"
                                R"("data":[{"img":"../../evil.png","imgs":["..\\x.png",1,"/abs.png",2]}]})";
-        QTest::newRow("new description") << 200 << false << "{" + crs + ",\"sec\":" + Sec(Be64(99)) + "}" << "New"
-                                         << qint64(99) << "stored";
-        QTest::newRow("new description, short sec") << 200 << false << "{" + crs + ",\"sec\":\"AAE=\"}" << "New"
-                                                    << qint64(0) << "stored";
-        QTest::newRow("not JSON") << 200 << false << QByteArray("\x89PNG garbage", 12) << "Stored" << qint64(77)
-                                  << "stored";
+        QTest::newRow("new description") << 200 << false << "{" + crs + ",\"sec\":" + Sec(Be64(99)) + "}"
+                                         << "New" << qint64(99) << "stored";
+        QTest::newRow("new description, short sec") << 200 << false << "{" + crs + ",\"sec\":\"AAE=\"}"
+                                                    << "New" << qint64(0) << "stored";
+        QTest::newRow("not JSON") << 200 << false << QByteArray("\x89PNG garbage", 12) << "Stored"
+                                  << qint64(77) << "stored";
         QTest::newRow("user record") << 200 << false << QByteArray(R"({"lcn":{"data":{"exams":["p"]}}})")
                                      << "Stored" << qint64(77) << "p";
-        QTest::newRow("lcn without data") << 200 << false << QByteArray(R"({"lcn":{}})") << "Stored" << qint64(77)
-                                          << "stored";
+        QTest::newRow("lcn without data")
+            << 200 << false << QByteArray(R"({"lcn":{}})") << "Stored" << qint64(77) << "stored";
         QTest::newRow("no network") << 0 << true << QByteArray() << "Stored" << qint64(77) << "stored";
-        QTest::newRow("cut after the headers") << 200 << true << QByteArray() << "Stored" << qint64(77) << "stored";
+        QTest::newRow("cut after the headers")
+            << 200 << true << QByteArray() << "Stored" << qint64(77) << "stored";
         QTest::newRow("550") << 550 << true << QByteArray() << "" << qint64(77) << "stored";
         QTest::newRow("404") << 404 << true << QByteArray() << "" << qint64(77) << "stored";
-        QTest::newRow("302") << 302 << false << QByteArray(R"({"crs":{"info":{},"data":[]}})") << "" << qint64(77)
-                             << "stored";
+        QTest::newRow("302") << 302 << false << QByteArray(R"({"crs":{"info":{},"data":[]}})") << ""
+                             << qint64(77) << "stored";
     }
     void apply() {
         QFETCH(int, status);
@@ -364,17 +372,20 @@ private Q_SLOTS:
             {"img":""},
             "not an object",
             {"img":"e","imgs":"not an array"}
-        ])").array();
+        ])")
+                                     .array();
         QCOMPARE(CourseRefresh::ImageNames(items), (QStringList{"c", "c1", "c2", "b", "a", "d1", "d2", "e"}));
     }
 
     void addresses() {
-        const QString hostQuery = QString("%1/?p=1&v=33&u=%2").arg(BrandConfig::appServerHost, BrandConfig::publisherId);
+        const QString hostQuery =
+            QString("%1/?p=1&v=33&u=%2").arg(BrandConfig::appServerHost, BrandConfig::publisherId);
         QCOMPARE(AppServer::Url(), "https://" + hostQuery);
         QCOMPARE(AppServer::Url("player/"), "https://" + QString(hostQuery).replace("?", "player/?"));
         QVERIFY(AppServer::ImageUrl("a b#?.png").contains("/img/a%20b%23%3F.png?p=1&"));
-        QCOMPARE(AppServer::RemoteBase(kLid, kCid), QString(".%1/0123456789abcdef01234567/%2/89abcdef0123456789abcdef/")
-                                                        .arg(BrandConfig::contentDomain, BrandConfig::accessSegment));
+        QCOMPARE(AppServer::RemoteBase(kLid, kCid),
+                 QString(".%1/0123456789abcdef01234567/%2/89abcdef0123456789abcdef/")
+                     .arg(BrandConfig::contentDomain, BrandConfig::accessSegment));
         // Without the main window's time-out on the manager, no request waits forever.
         QNetworkAccessManager nam;
         QCOMPARE(AppServer::EnvelopeRequest(&nam).transferTimeout(), AppServer::kTransferTimeoutMs);

@@ -30,6 +30,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -42,8 +43,8 @@ const QByteArray kItem = QByteArray::fromHex("aaaaaaaaaaaaaaaaaaaaaaaa");
 const qint64 kStamp = 0x0102030405060708LL;
 
 // Pictures the description names, each served by the publisher.
-const QStringList kPictures{"cover.png", "level1.png", "level2.png", "level_3.png", "page_a.png", "page-b.png",
-                            "have.png"};
+const QStringList kPictures{"cover.png",  "level1.png", "level2.png", "level_3.png",
+                            "page_a.png", "page-b.png", "have.png"};
 
 const char* kInfo = R"({"name":"Demo course","img":"cover.png"})";
 // Three levels through "items", an "imgs" list of names and numbers, a picture the
@@ -59,10 +60,29 @@ const char* kData = R"([
 struct Row {
     QByteArray info, data;
     qint64 sync = 0, last = 0;
-    bool operator==(const Row& o) const { return info == o.info && data == o.data && sync == o.sync && last == o.last; }
+    bool operator==(const Row& o) const {
+        return info == o.info && data == o.data && sync == o.sync && last == o.last;
+    }
 };
 
-QByteArray Compact(const char* json) { return QJsonDocument::fromJson(json).toJson(QJsonDocument::Compact); }
+// The shared manager, also noting the kind byte of every envelope in the order it is posted.
+class RecordingNam : public QNetworkAccessManager {
+public:
+    QList<int> posted;
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override {
+        if (op == PostOperation && data) {
+            const QByteArray head = data->peek(1);
+            if (!head.isEmpty()) posted << quint8(head[0]);
+        }
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+};
+
+QByteArray Compact(const char* json) {
+    return QJsonDocument::fromJson(json).toJson(QJsonDocument::Compact);
+}
 
 } // namespace
 
@@ -74,17 +94,19 @@ class TestNetServer : public QObject {
     QProcess m_server;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Settings> m_settings;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
+    std::unique_ptr<RecordingNam> m_nam;
 
     bool StartServer() {
         const QString ready = qEnvironmentVariable("NETBOX_DIR") + "/net-ready";
         QFile::remove(ready);
         m_server.start(qEnvironmentVariable("TARSILO_SERVER"),
                        {"--publisher", m_pub, "--cert", qEnvironmentVariable("NETBOX_CERT"), "--key",
-                        qEnvironmentVariable("NETBOX_KEY"), "--requests", qEnvironmentVariable("TARSILO_SERVER_LOG"),
-                        "--log", qEnvironmentVariable("TARSILO_SERVER_DIAG"), "--ready-file", ready});
+                        qEnvironmentVariable("NETBOX_KEY"), "--requests",
+                        qEnvironmentVariable("TARSILO_SERVER_LOG"), "--log",
+                        qEnvironmentVariable("TARSILO_SERVER_DIAG"), "--ready-file", ready});
         if (!m_server.waitForStarted(10000)) return false;
-        for (int i = 0; i < 100 && !QFile::exists(ready); ++i) QTest::qWait(100);
+        for (int i = 0; i < 100 && !QFile::exists(ready); ++i)
+            QTest::qWait(100);
         return QFile::exists(ready);
     }
     void StopServer() {
@@ -185,7 +207,8 @@ class TestNetServer : public QObject {
         QSqlQuery q(QSqlDatabase::database());
         QList<qint64> ids;
         if (q.exec("SELECT * FROM uploads"))
-            while (q.next()) ids << q.value("id").toLongLong();
+            while (q.next())
+                ids << q.value("id").toLongLong();
         return ids;
     }
 
@@ -227,7 +250,8 @@ private Q_SLOTS:
         Publish(course + "data.json", kData);
         Publish(course + "stamp", QByteArray::number(kStamp));
         Publish(kLidHex + "/user.json", R"({"exams":["dddddddddddddddddddddddd"]})");
-        for (const QString& name : kPictures) Publish("img/" + name, "picture " + name.toUtf8());
+        for (const QString& name : kPictures)
+            Publish("img/" + name, "picture " + name.toUtf8());
         Publish("escape.png", "outside");
         QVERIFY(StartServer());
     }
@@ -240,7 +264,7 @@ private Q_SLOTS:
         QVERIFY(Database::Open(m_dir->path()));
         m_settings = std::make_unique<Settings>();
         Settings::setInstance(m_settings.get());
-        m_nam = std::make_unique<QNetworkAccessManager>();
+        m_nam = std::make_unique<RecordingNam>();
         m_nam->setTransferTimeout(AppServer::kTransferTimeoutMs);
         m_nam->setAutoDeleteReplies(true);
         AddCourse();
@@ -325,7 +349,8 @@ private Q_SLOTS:
     void refused_data() {
         QTest::addColumn<QByteArray>("plan");
         QTest::addColumn<int>("code");
-        QTest::newRow("550 update demand") << QByteArray(R"({"rules":[{"host":"app","kind":11,"status":550}]})") << 550;
+        QTest::newRow("550 update demand")
+            << QByteArray(R"({"rules":[{"host":"app","kind":11,"status":550}]})") << 550;
         QTest::newRow("500") << QByteArray(R"({"rules":[{"host":"app","kind":11,"status":500}]})") << 500;
         QTest::newRow("302") << QByteArray(R"({"rules":[{"host":"app","kind":11,"status":302}]})") << 302;
         QTest::newRow("unknown course, 404") << QByteArray() << 404;
@@ -333,11 +358,14 @@ private Q_SLOTS:
     void refused() {
         QFETCH(QByteArray, plan);
         QFETCH(int, code);
-        if (!plan.isEmpty()) QVERIFY(Control("/faults", plan));
-        else QFile::rename(m_pub + "/" + kLidHex + "/" + kCidHex, m_pub + "/" + kLidHex + "/away");
+        if (!plan.isEmpty())
+            QVERIFY(Control("/faults", plan));
+        else
+            QFile::rename(m_pub + "/" + kLidHex + "/" + kCidHex, m_pub + "/" + kLidHex + "/away");
         const Row before = ReadRow();
         const Opening o = Open();
-        if (plan.isEmpty()) QFile::rename(m_pub + "/" + kLidHex + "/away", m_pub + "/" + kLidHex + "/" + kCidHex);
+        if (plan.isEmpty())
+            QFile::rename(m_pub + "/" + kLidHex + "/away", m_pub + "/" + kLidHex + "/" + kCidHex);
         QVERIFY(o.ended);
         QCOMPARE(o.refused, code);
         QVERIFY(ReadRow() == before);
@@ -353,8 +381,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("timeoutMs");
         QTest::newRow("server down") << QByteArray() << AppServer::kTransferTimeoutMs;
         QTest::newRow("no answer") << QByteArray(R"({"rules":[{"host":"app","hang":4}]})") << 1000;
-        QTest::newRow("cut connection") << QByteArray(R"({"rules":[{"host":"app","cut":5}]})")
-                                        << AppServer::kTransferTimeoutMs;
+        QTest::newRow("cut connection")
+            << QByteArray(R"({"rules":[{"host":"app","cut":5}]})") << AppServer::kTransferTimeoutMs;
     }
     void offline() {
         QFETCH(QByteArray, plan);
@@ -369,8 +397,10 @@ private Q_SLOTS:
         q.addBindValue(kCid);
         QVERIFY(q.exec());
         UserRecords::Store(kLid, QJsonObject{{"exams", QJsonArray{"kept"}}});
-        if (plan.isEmpty()) StopServer();
-        else QVERIFY(Control("/faults", plan));
+        if (plan.isEmpty())
+            StopServer();
+        else
+            QVERIFY(Control("/faults", plan));
         m_nam->setTransferTimeout(timeoutMs);
 
         const Row before = ReadRow();
@@ -397,9 +427,11 @@ private Q_SLOTS:
     // server keeps exactly the body that was queued.
     void uploadSent() {
         WatchRecord watch;
-        for (int s = 0; s <= 100; ++s) watch.Position(s, false);
+        for (int s = 0; s <= 100; ++s)
+            watch.Position(s, false);
         watch.Position(300, true);
-        for (int s = 301; s <= 320; ++s) watch.Position(s, false);
+        for (int s = 301; s <= 320; ++s)
+            watch.Position(s, false);
         const QByteArray payload = watch.Close(kItem);
         QCOMPARE(payload, kItem + QByteArray::fromHex("00000014003c0040"));
 
@@ -431,12 +463,15 @@ private Q_SLOTS:
     }
     void uploadKept() {
         QFETCH(QByteArray, plan);
-        if (plan.isEmpty()) StopServer();
-        else QVERIFY(Control("/faults", plan));
+        if (plan.isEmpty())
+            StopServer();
+        else
+            QVERIFY(Control("/faults", plan));
         {
             UploadQueue queue(m_nam.get());
             QSignalSpy sent(&queue, &UploadQueue::Sent);
-            const qint64 id = queue.QueueUpload(UploadQueue::Watch, kLid, kCid, kItem + QByteArray(4, 1), false);
+            const qint64 id =
+                queue.QueueUpload(UploadQueue::Watch, kLid, kCid, kItem + QByteArray(4, 1), false);
             QVERIFY(sent.wait(30000));
             QVERIFY(!sent[0][1].toBool());
             QCOMPARE(Uploads(), QList<qint64>{id});
@@ -459,7 +494,8 @@ private Q_SLOTS:
         UploadQueue queue(m_nam.get());
         const QByteArray exam = QByteArray::fromHex("eeeeeeeeeeeeeeeeeeeeeeee") + char(0);
         const qint64 first = queue.QueueUpload(UploadQueue::Exam, kLid, kCid, exam, true);
-        const qint64 second = queue.QueueUpload(UploadQueue::Watch, kLid, kCid, kItem + QByteArray(4, 2), true);
+        const qint64 second =
+            queue.QueueUpload(UploadQueue::Watch, kLid, kCid, kItem + QByteArray(4, 2), true);
         const QList<qint64> both{first, second};
         QCOMPARE(Uploads(), both);
         QTest::qWait(200);
@@ -469,10 +505,14 @@ private Q_SLOTS:
         queue.SendQueued();
         QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 2, 30000);
         QCOMPARE(Uploads(), QList<qint64>());
-        const QList<QJsonObject> log = Log();
-        QCOMPARE(log.size(), 2);
-        QCOMPARE(log[0]["kind"].toInt(), 111);
-        QCOMPARE(log[1]["kind"].toInt(), 110);
+        // Posted in table order; the two requests then run side by side, so the
+        // server may see them in either order.
+        QCOMPARE(m_nam->posted, (QList<int>{111, 110}));
+        QList<int> arrived;
+        for (const QJsonObject& o : Log())
+            arrived << o["kind"].toInt();
+        std::sort(arrived.begin(), arrived.end());
+        QCOMPARE(arrived, (QList<int>{110, 111}));
     }
 
     void version_data() {
@@ -488,8 +528,10 @@ private Q_SLOTS:
     void version() {
         QFETCH(QByteArray, answer);
         QFETCH(int, notice);
-        if (answer.isEmpty()) StopServer();
-        else QVERIFY(Control("/faults", R"({"version":")" + answer + R"("})"));
+        if (answer.isEmpty())
+            StopServer();
+        else
+            QVERIFY(Control("/faults", R"({"version":")" + answer + R"("})"));
         VersionCheck check(m_nam.get());
         QSignalSpy checked(&check, &VersionCheck::Checked);
         check.Start();
