@@ -67,10 +67,8 @@ void SCourse::Load(const QString& folder, const QJsonObject& info, const QJsonAr
 }
 
 void SCourse::Search(const QString& text) {
-    if (!m_list)
-        return;
+    if (!m_list) return;
     for (int i = 0; i < m_list->count(); ++i) {
-        if (auto* entry = qobject_cast<WSearch*>(m_list->itemAt(i)->widget()))
-            entry->Search(text);
+        if (auto* entry = qobject_cast<WSearch*>(m_list->itemAt(i)->widget())) entry->Search(text);
     }
 }

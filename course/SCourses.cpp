@@ -38,8 +38,7 @@ SCourses::SCourses(WinApi* win, QWidget* parent) : WSPane(parent), m_win(win) {
     // The picture set may not have an "add" icon yet: then a drawn plus sign.
     const bool hasIcon = QFile::exists(QStringLiteral(":/img/add.svg"));
     m_add = new BButton(hasIcon ? QStringLiteral("add") : QStringLiteral("close"), tr("Add Course"), 18, 30);
-    if (!hasIcon)
-        m_add->setIcon(PlusIcon());
+    if (!hasIcon) m_add->setIcon(PlusIcon());
     rowLayout()->addWidget(m_downloads);
     rowLayout()->addWidget(m_settings);
     rowLayout()->addWidget(m_add);
@@ -97,8 +96,7 @@ void SCourses::ShowNotice() {
 }
 
 void SCourses::Search(const QString& text) {
-    if (!m_list)
-        return;
+    if (!m_list) return;
     for (int i = 0; i < m_list->count(); ++i) {
         auto* row = qobject_cast<WCourse*>(m_list->itemAt(i)->widget());
         if (row)
@@ -111,4 +109,6 @@ void SCourses::AddCourse() {
     connect(dialog, &WAddCourse::Added, this, &SCourses::Changed);
 }
 
-void SCourses::ScheduleReload() { QTimer::singleShot(1, this, &SCourses::Changed); }
+void SCourses::ScheduleReload() {
+    QTimer::singleShot(1, this, &SCourses::Changed);
+}

@@ -25,8 +25,7 @@
 namespace {
 QString Host(QString host) {
     host = host.toLower();
-    if (host.startsWith(QLatin1String("www.")))
-        host.remove(0, 4);
+    if (host.startsWith(QLatin1String("www."))) host.remove(0, 4);
     return host;
 }
 
@@ -58,7 +57,8 @@ WAddCourse::WAddCourse(QWidget* parent) : QWidget(parent) {
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("error"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1").arg(QString::fromLatin1(BrandConfig::palette::danger)));
+    m_error->setStyleSheet(
+        QStringLiteral("color: %1").arg(QString::fromLatin1(BrandConfig::palette::danger)));
     m_error->hide();
 
     int row = 0;
@@ -107,17 +107,16 @@ bool WAddCourse::ParseLink(const QString& link, QByteArray* lid, QByteArray* cid
     const QUrl url(link.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
         return false;
-    if (Host(url.host()) != Host(QUrl(QStringLiteral("https://") + QString::fromLatin1(BrandConfig::siteHost)).host()))
+    if (Host(url.host()) !=
+        Host(QUrl(QStringLiteral("https://") + QString::fromLatin1(BrandConfig::siteHost)).host()))
         return false;
     static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{24}$"));
     QStringList ids;
     const QStringList parts = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts) +
                               url.fragment().split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& part : parts)
-        if (hex.match(part).hasMatch())
-            ids << part;
-    if (ids.size() != 2)
-        return false;
+        if (hex.match(part).hasMatch()) ids << part;
+    if (ids.size() != 2) return false;
     *lid = CourseModel::ItemId(ids[0]);
     *cid = CourseModel::ItemId(ids[1]);
     return true;
@@ -125,11 +124,9 @@ bool WAddCourse::ParseLink(const QString& link, QByteArray* lid, QByteArray* cid
 
 QString WAddCourse::DefaultFolder(const QByteArray& cid) {
     QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-    if (videos.isEmpty())
-        videos = QDir::home().filePath(QStringLiteral("Videos"));
+    if (videos.isEmpty()) videos = QDir::home().filePath(QStringLiteral("Videos"));
     QString folder = QDir(videos).filePath(QCoreApplication::applicationName());
-    if (!cid.isEmpty())
-        folder = QDir(folder).filePath(QString::fromLatin1(cid.toHex()));
+    if (!cid.isEmpty()) folder = QDir(folder).filePath(QString::fromLatin1(cid.toHex()));
     return QDir::toNativeSeparators(folder);
 }
 
@@ -138,22 +135,18 @@ WAddCourse::Result WAddCourse::Store(const QByteArray& lid, const QByteArray& ci
     const QString path = QDir::cleanPath(QDir::fromNativeSeparators(folder.trimmed()));
     // "Delete Files" removes the storage folder with everything in it, so a
     // course never gets a folder that holds the user's other files.
-    if (!WCourse::IsDeletableFolder(path))
-        return BadFolder;
-    if (!QDir().mkpath(path))
-        return FolderFailed;
+    if (!WCourse::IsDeletableFolder(path)) return BadFolder;
+    if (!QDir().mkpath(path)) return FolderFailed;
 
     QSqlQuery q(QSqlDatabase::database());
     q.prepare(QStringLiteral("SELECT 1 FROM courses WHERE lid = ? AND cid = ?"));
     q.addBindValue(lid);
     q.addBindValue(cid);
     if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
+        if (error) *error = q.lastError().text();
         return DbFailed;
     }
-    if (q.next())
-        return Exists;
+    if (q.next()) return Exists;
     q.finish();
 
     q.prepare(QStringLiteral("REPLACE INTO courses (lid, cid, info, path, last) VALUES (?, ?, ?, ?, ?)"));
@@ -163,8 +156,7 @@ WAddCourse::Result WAddCourse::Store(const QByteArray& lid, const QByteArray& ci
     q.addBindValue(QDir::toNativeSeparators(path));
     q.addBindValue(QDateTime::currentMSecsSinceEpoch());
     if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
+        if (error) *error = q.lastError().text();
         return DbFailed;
     }
     return Ok;
@@ -189,8 +181,7 @@ bool WAddCourse::Ids(QByteArray* lid, QByteArray* cid, Result* why) const {
 }
 
 void WAddCourse::IdsChanged() {
-    if (m_folderEdited)
-        return;
+    if (m_folderEdited) return;
     QByteArray lid, cid;
     Result why;
     m_folder->setText(DefaultFolder(Ids(&lid, &cid, &why) ? cid : QByteArray()));
@@ -199,8 +190,7 @@ void WAddCourse::IdsChanged() {
 void WAddCourse::Choose() {
     const QString folder = QFileDialog::getExistingDirectory(window(), tr("Storage Folder"), m_folder->text(),
                                                              QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty())
-        return;
+    if (folder.isEmpty()) return;
     m_folderEdited = true;
     m_folder->setText(QDir::toNativeSeparators(folder));
 }
@@ -231,13 +221,11 @@ WAddCourse::Result WAddCourse::Submit() {
     QByteArray lid, cid;
     Result result = Ok;
     QString detail;
-    if (Ids(&lid, &cid, &result))
-        result = Store(lid, cid, m_folder->text(), &detail);
+    if (Ids(&lid, &cid, &result)) result = Store(lid, cid, m_folder->text(), &detail);
     if (result != Ok) {
         m_error->setText(Message(result, detail));
         m_error->show();
-        if (m_dialog)
-            m_dialog->adjustSize();
+        if (m_dialog) m_dialog->adjustSize();
         return result;
     }
     m_error->hide();

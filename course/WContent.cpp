@@ -1,5 +1,6 @@
 #include "course/WContent.h"
 
+#include "course/LDesc.h"
 #include "course/WSegHead.h"
 #include "course/WSegment.h"
 #include "course/WinApi.h"
@@ -48,23 +49,28 @@ WContent::WContent(WinApi* win, const CourseRow& row, WSegment* segment, WExam* 
     m_icon->setPixmap(win->Icon(row.type));
     headLayout->addWidget(m_icon);
     layout->addWidget(header);
+}
 
-    if (CourseModel::HasDescription(row.desc)) {
-        m_desc = new QLabel(this);
-        m_desc->setObjectName(QStringLiteral("desc"));
-        m_desc->setText(QStringLiteral("<style>a {color: %1}</style><div style='line-height: 1.1;'>")
-                            .arg(QString::fromLatin1(BrandConfig::palette::link)) +
-                        Mark() + row.desc + QStringLiteral("</div>"));
-        m_desc->setContentsMargins(0, 5, 0, 0);
-        m_desc->setWordWrap(true);
-        m_desc->setOpenExternalLinks(true);
-        m_desc->hide();
-        layout->addWidget(m_desc);
-    }
+void WContent::MakeDescription() {
+    // Made on the first selection: most rows are never selected, and a rich
+    // text label per row would be most of the cost of building a long list.
+    m_descChecked = true;
+    if (!CourseModel::HasDescription(m_row.desc)) return;
+    m_desc = new LDesc(this);
+    m_desc->setObjectName(QStringLiteral("desc"));
+    m_desc->setText(QStringLiteral("<style>a {color: %1}</style><div style='line-height: 1.1;'>")
+                        .arg(QString::fromLatin1(BrandConfig::palette::link)) +
+                    Mark() + m_row.desc + QStringLiteral("</div>"));
+    m_desc->setContentsMargins(0, 5, 0, 0);
+    m_desc->setWordWrap(true);
+    m_desc->setOpenExternalLinks(true);
+    m_desc->hide();
+    layout()->addWidget(m_desc);
 }
 
 QString WContent::SelectedStyle() {
-    return QStringLiteral("WContent {background: %1} #name {font-weight: bold} #desc, #time, #name {color: %2}")
+    return QStringLiteral(
+               "WContent {background: %1} #name {font-weight: bold} #desc, #time, #name {color: %2}")
         .arg(QString::fromLatin1(BrandConfig::palette::rowActive),
              QString::fromLatin1(BrandConfig::palette::rowActiveText));
 }
@@ -78,13 +84,11 @@ bool WContent::Search(const QString& text) {
 void WContent::SetSelected(bool on) {
     m_selected = on;
     setStyleSheet(on ? SelectedStyle() : QString());
-    if (m_desc)
-        m_desc->setVisible(on);
-    if (!m_segment)
-        return;
+    if (on && !m_descChecked) MakeDescription();
+    if (m_desc) m_desc->setVisible(on);
+    if (!m_segment) return;
     m_segment->head()->SetClickable(!on);
-    if (on)
-        m_segment->SetExpanded(true);
+    if (on) m_segment->SetExpanded(true);
 }
 
 void WContent::mouseReleaseEvent(QMouseEvent* e) {

@@ -32,6 +32,8 @@ public:
     QLabel* nameLabel() const { return m_name; }
     QLabel* timeLabel() const { return m_time; }
     QLabel* iconLabel() const { return m_icon; }
+    // The description label; made when the row is first selected, and only
+    // when the item has a description.
     QLabel* descLabel() const { return m_desc; }
 
     static QString SelectedStyle();
@@ -43,9 +45,12 @@ protected:
     CourseRow m_row;
 
 private:
+    void MakeDescription();
+
     WSegment* m_segment;
     WExam* m_gate;
     bool m_selected = false;
+    bool m_descChecked = false;
     QLabel* m_name;
     QLabel* m_time = nullptr;
     QLabel* m_icon;

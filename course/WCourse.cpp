@@ -1,5 +1,6 @@
 #include "course/WCourse.h"
 
+#include "course/LDesc.h"
 #include "app/WDialog.h"
 #include "course/CourseModel.h"
 #include "course/SCourses.h"
@@ -33,7 +34,9 @@ QString Mark() {
     return (!s || s->ltr) ? QStringLiteral("\u200E") : QStringLiteral("\u200F");
 }
 
-QString Hex(const QByteArray& id) { return QString::fromLatin1(id.toHex()); }
+QString Hex(const QByteArray& id) {
+    return QString::fromLatin1(id.toHex());
+}
 
 // The path as the filesystem resolves it (links followed) when it exists.
 QString Resolved(const QString& path) {
@@ -42,8 +45,8 @@ QString Resolved(const QString& path) {
 }
 } // namespace
 
-WCourse::WCourse(WinApi* win, SCourses* page, const QByteArray& lid, const QByteArray& cid, const QString& path,
-                 const QByteArray& info, QWidget* parent)
+WCourse::WCourse(WinApi* win, SCourses* page, const QByteArray& lid, const QByteArray& cid,
+                 const QString& path, const QByteArray& info, QWidget* parent)
     : QWidget(parent), m_win(win), m_page(page), m_lid(lid), m_cid(cid), m_path(path) {
     setObjectName(QStringLiteral("course"));
     const QJsonObject doc = CourseModel::ParseInfo(info);
@@ -62,9 +65,10 @@ WCourse::WCourse(WinApi* win, SCourses* page, const QByteArray& lid, const QByte
     m_name->setText(Mark() + QFontMetrics(win->LargeFont()).elidedText(name, Qt::ElideRight, 2300));
     m_name->setToolTip(m_nameKey);
 
-    m_desc = new QLabel(this);
+    m_desc = new LDesc(this);
     m_desc->setObjectName(QStringLiteral("desc"));
-    m_desc->setText(QStringLiteral("<div style='line-height: 1.1;'>") + Mark() + desc + QStringLiteral("</div>"));
+    m_desc->setText(QStringLiteral("<div style='line-height: 1.1;'>") + Mark() + desc +
+                    QStringLiteral("</div>"));
     m_desc->setContentsMargins(0, 0, 0, 0);
     m_desc->setWordWrap(true);
     m_desc->setOpenExternalLinks(true);
@@ -76,8 +80,7 @@ WCourse::WCourse(WinApi* win, SCourses* page, const QByteArray& lid, const QByte
 }
 
 bool WCourse::event(QEvent* e) {
-    if (!isEnabled())
-        return QWidget::event(e);
+    if (!isEnabled()) return QWidget::event(e);
     if (e->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() == Qt::LeftButton) {
@@ -130,17 +133,20 @@ QString WCourse::SupportUrl(const QByteArray& lid, const QByteArray& cid) {
 }
 
 QString WCourse::DownloadUrl(const QByteArray& lid, const QByteArray& cid) {
-    return QStringLiteral("https://") + siteBase + QLatin1Char('/') + Hex(lid) + QStringLiteral("/download/#") +
-           Hex(cid);
+    return QStringLiteral("https://") + siteBase + QLatin1Char('/') + Hex(lid) +
+           QStringLiteral("/download/#") + Hex(cid);
 }
 
-void WCourse::SupportPage() { Platform::instance()->Open(QUrl(SupportUrl(m_lid, m_cid))); }
+void WCourse::SupportPage() {
+    Platform::instance()->Open(QUrl(SupportUrl(m_lid, m_cid)));
+}
 
-void WCourse::DownloadPage() { Platform::instance()->Open(QUrl(DownloadUrl(m_lid, m_cid))); }
+void WCourse::DownloadPage() {
+    Platform::instance()->Open(QUrl(DownloadUrl(m_lid, m_cid)));
+}
 
 void WCourse::ShowStorage() {
-    if (Platform::instance()->Open(QUrl::fromLocalFile(m_path)))
-        return;
+    if (Platform::instance()->Open(QUrl::fromLocalFile(m_path))) return;
     auto* dialog = new WDialog(window());
     const QString path = m_path;
     dialog->AddButton(tr("Copy"), [path] { QApplication::clipboard()->setText(path); });
@@ -150,8 +156,7 @@ void WCourse::ShowStorage() {
 void WCourse::ChangeStorage() {
     const QString folder = QFileDialog::getExistingDirectory(window(), tr("Choose New Location"), m_path,
                                                              QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty())
-        return;
+    if (folder.isEmpty()) return;
     QSqlQuery q(QSqlDatabase::database());
     q.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
     q.addBindValue(folder);
@@ -169,18 +174,15 @@ void WCourse::AskDeleteFiles() {
     dialog->AddButton(tr("Cancel"));
     QPointer<WCourse> self(this);
     dialog->AddButton(tr("Delete Files"), [self] {
-        if (self)
-            self->DeleteFiles();
+        if (self) self->DeleteFiles();
     });
     dialog->SetText(tr("Delete %1 Files?").arg(m_nameKey.toHtmlEscaped()), true);
 }
 
 bool WCourse::IsDeletableFolder(const QString& path) {
-    if (path.trimmed().isEmpty() || !QDir::isAbsolutePath(path))
-        return false;
+    if (path.trimmed().isEmpty() || !QDir::isAbsolutePath(path)) return false;
     const QString target = Resolved(path);
-    if (QDir(target).isRoot())
-        return false;
+    if (QDir(target).isRoot()) return false;
     const QString home = Resolved(QDir::homePath());
     // The home folder or any folder above it.
     return !(home == target || home.startsWith(target + QLatin1Char('/')));
@@ -203,8 +205,7 @@ void WCourse::AskDeleteCourse() {
     dialog->AddButton(tr("Cancel"));
     QPointer<WCourse> self(this);
     dialog->AddButton(tr("Delete Course"), [self] {
-        if (self)
-            self->DeleteCourse();
+        if (self) self->DeleteCourse();
     });
     dialog->SetText(tr("Delete %1 Course?").arg(m_nameKey.toHtmlEscaped()), true);
 }

@@ -27,11 +27,12 @@ MediaChoice WMedia::Choice() const {
     return CourseModel::ChooseMedia(m_row, s && s->vlow);
 }
 
-QString WMedia::FilePath() const { return QDir(m_folder).filePath(Choice().fileName); }
+QString WMedia::FilePath() const {
+    return QDir(m_folder).filePath(Choice().fileName);
+}
 
 bool WMedia::event(QEvent* e) {
-    if (!isEnabled())
-        return WContent::event(e);
+    if (!isEnabled()) return WContent::event(e);
     if (e->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() == Qt::RightButton) {
@@ -66,8 +67,7 @@ QMenu* WMedia::BuildMenu() {
         const bool low = choice.low;
         add(tr("Add to Download List"), [this, low] { m_win->AddDownload(this, low); });
     }
-    if (file.exists())
-        add(tr("Delete File"), [this] { AskDelete(); });
+    if (file.exists()) add(tr("Delete File"), [this] { AskDelete(); });
     return menu;
 }
 
@@ -82,8 +82,7 @@ void WMedia::AskDelete() {
     dialog->AddButton(tr("Cancel"));
     QPointer<WMedia> self(this);
     dialog->AddButton(tr("Delete File"), [self] {
-        if (self)
-            self->m_win->DeleteMediaFiles(self);
+        if (self) self->m_win->DeleteMediaFiles(self);
     });
     dialog->SetText(tr("Delete %1 File?").arg(m_row.name.toHtmlEscaped()), true);
 }

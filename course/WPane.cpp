@@ -33,7 +33,8 @@ WPane::WPane(QWidget* parent) : QWidget(parent) {
     m_rowLayout = new QHBoxLayout(m_row);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->setSpacing(0);
-    m_back = new BButton(Ltr() ? QStringLiteral("a1l") : QStringLiteral("a1r"), tr("Back to Courses"), 18, 30);
+    m_back =
+        new BButton(Ltr() ? QStringLiteral("a1l") : QStringLiteral("a1r"), tr("Back to Courses"), 18, 30);
     m_title = new QLabel(m_row);
     m_title->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->addWidget(m_back);
@@ -63,12 +64,13 @@ WPane::WPane(QWidget* parent) : QWidget(parent) {
     m_outer->addWidget(m_scroll);
 }
 
-void WPane::SetTitle(const QString& text) { m_title->setText(text); }
+void WPane::SetTitle(const QString& text) {
+    m_title->setText(text);
+}
 
 void WPane::SetContent(QWidget* widget) {
     QWidget* old = m_scroll->takeWidget();
-    if (old)
-        old->deleteLater();
+    if (old) old->deleteLater();
     m_content = widget;
     m_scroll->setWidget(widget);
 }

@@ -1,5 +1,6 @@
 #include "course/WSegment.h"
 
+#include "course/LDesc.h"
 #include "course/CourseModel.h"
 #include "course/WSegHead.h"
 #include "course/WinApi.h"
@@ -19,7 +20,7 @@ WSegment::WSegment(WinApi* win, const QString& name, const QString& desc, QWidge
     m_bodyLayout->setContentsMargins(0, 7, 0, 7);
     m_bodyLayout->setSpacing(0);
     if (CourseModel::HasDescription(desc)) {
-        auto* label = new QLabel(m_body);
+        auto* label = new LDesc(m_body);
         label->setObjectName(QStringLiteral("desc"));
         label->setText(QStringLiteral("<style>a {color: %1}</style><div style='line-height: 1.1;'>")
                            .arg(QString::fromLatin1(BrandConfig::palette::link)) +
@@ -41,7 +42,9 @@ void WSegment::SetExpanded(bool on) {
     m_head->arrow()->setPixmap(m_win->Icon(key));
 }
 
-void WSegment::Toggle() { SetExpanded(!m_expanded); }
+void WSegment::Toggle() {
+    SetExpanded(!m_expanded);
+}
 
 bool WSegment::Search(const QString& text) {
     bool matched = false;

@@ -26,7 +26,8 @@ WSide::WSide(WinApi* win, QWidget* parent) : QFrame(parent), m_win(win) {
     connect(m_library->downloadsButton(), &QPushButton::clicked, this, &WSide::ShowDownloads);
     connect(m_library->settingsButton(), &QPushButton::clicked, this, &WSide::ShowSettings);
     connect(m_library, &SCourses::Changed, this, [this] { ShowLibrary(); });
-    connect(m_course->backButton(), &QPushButton::clicked, this, [this] { m_win->CloseCourse(0, 0, QString()); });
+    connect(m_course->backButton(), &QPushButton::clicked, this,
+            [this] { m_win->CloseCourse(0, 0, QString()); });
 
     ShowLibrary();
 }
@@ -34,10 +35,8 @@ WSide::WSide(WinApi* win, QWidget* parent) : QFrame(parent), m_win(win) {
 void WSide::HideAll() {
     m_library->hide();
     m_course->hide();
-    if (m_downloads)
-        m_downloads->hide();
-    if (m_settings)
-        m_settings->hide();
+    if (m_downloads) m_downloads->hide();
+    if (m_settings) m_settings->hide();
 }
 
 bool WSide::ShowLibrary() {
@@ -50,10 +49,8 @@ void WSide::OpenCourse(const QString& folder, const QJsonObject& info, const QJs
     m_library->setEnabled(false);
     QApplication::processEvents();
     m_library->hide();
-    if (m_settings)
-        m_settings->hide();
-    if (m_downloads)
-        m_downloads->hide();
+    if (m_settings) m_settings->hide();
+    if (m_downloads) m_downloads->hide();
     m_course->Load(folder, info, data, userRecord);
 }
 
@@ -83,8 +80,7 @@ void WSide::ShowDownloads() {
 void WSide::ShowSettings() {
     m_win->ShowIdle();
     m_library->hide();
-    if (m_downloads)
-        m_downloads->hide();
+    if (m_downloads) m_downloads->hide();
     if (m_settings)
         m_settings->show();
     else

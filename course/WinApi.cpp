@@ -12,8 +12,7 @@ QFont WinApi::MakeLargeFont() {
     QFont font(QStringLiteral("vlfont"));
     font.setPointSize(100);
     const qreal width = QFontMetricsF(font).averageCharWidth();
-    if (width > 0)
-        font.setPointSize(std::max(1, int(std::floor(78.0 * 100.0 / width))));
+    if (width > 0) font.setPointSize(std::max(1, int(std::floor(78.0 * 100.0 / width))));
     return font;
 }
 

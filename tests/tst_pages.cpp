@@ -85,8 +85,12 @@ public:
     void Search(const QString& text) override { searches << text; }
 };
 
-QString Hex(int n) { return QStringLiteral("5ee7a1d0c0ffee00000000%1").arg(n, 2, 10, QLatin1Char('0')); }
-QByteArray Id(int n) { return QByteArray::fromHex(Hex(n).toLatin1()); }
+QString Hex(int n) {
+    return QStringLiteral("5ee7a1d0c0ffee00000000%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+QByteArray Id(int n) {
+    return QByteArray::fromHex(Hex(n).toLatin1());
+}
 
 void AddRow(int n, const QByteArray& info, const QString& path, qint64 last) {
     QSqlQuery q(QSqlDatabase::database());
@@ -113,8 +117,7 @@ int CountRows() {
 QList<WCourse*> Rows(SCourses* page) {
     QList<WCourse*> rows;
     for (int i = 0; i < page->listLayout()->count(); ++i)
-        if (auto* r = qobject_cast<WCourse*>(page->listLayout()->itemAt(i)->widget()))
-            rows << r;
+        if (auto* r = qobject_cast<WCourse*>(page->listLayout()->itemAt(i)->widget())) rows << r;
     return rows;
 }
 
@@ -130,8 +133,7 @@ QStringList Entries(QMenu* menu) {
 bool PressDialogButton(const QString& caption) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<WDialog*>(w);
-        if (!dialog || !dialog->isVisible())
-            continue;
+        if (!dialog || !dialog->isVisible()) continue;
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
             if (b->text() == caption) {
                 b->click();
@@ -145,14 +147,13 @@ bool PressDialogButton(const QString& caption) {
 QString DialogText() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* dialog = qobject_cast<WDialog*>(w); dialog && dialog->isVisible())
-            if (auto* label = qobject_cast<QLabel*>(dialog->body()))
-                return label->text();
+            if (auto* label = qobject_cast<QLabel*>(dialog->body())) return label->text();
     return {};
 }
 
 void Release(QWidget* w, Qt::MouseButton button) {
-    QMouseEvent e(QEvent::MouseButtonRelease, QPointF(5, 5), w->mapToGlobal(QPoint(5, 5)), button, Qt::NoButton,
-                  Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseButtonRelease, QPointF(5, 5), w->mapToGlobal(QPoint(5, 5)), button,
+                  Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -164,16 +165,15 @@ QJsonArray Data(const QStringList& items) {
     for (const QString& spec : items) {
         const QStringList f = spec.split(':');
         QJsonObject o{{"type", f[0]}, {"stat", 1}};
-        if (f[0] != "seg")
-            o["_id"] = Hex(++n);
-        if (f[0] == "vid" || f[0] == "aud")
-            o["cdn"] = QJsonArray{1, 0};
+        if (f[0] != "seg") o["_id"] = Hex(++n);
+        if (f[0] == "vid" || f[0] == "aud") o["cdn"] = QJsonArray{1, 0};
         for (int i = 1; i < f.size(); ++i) {
             const QString key = f[i].section('=', 0, 0), value = f[i].section('=', 1);
             if (key == "preq")
                 o["exam"] = QJsonObject{{"preq", value.toInt()}};
             else if (key == "size")
-                o["size"] = QJsonArray{value.section(',', 0, 0).toLongLong(), value.section(',', 1).toLongLong()};
+                o["size"] =
+                    QJsonArray{value.section(',', 0, 0).toLongLong(), value.section(',', 1).toLongLong()};
             else if (key == "time")
                 o["time"] = value.toInt();
             else
@@ -283,8 +283,7 @@ private Q_SLOTS:
         QVERIFY(page.indicator()->isHidden());
         QStringList shown;
         for (WCourse* r : Rows(&page))
-            if (!r->isHidden())
-                shown << r->nameKey();
+            if (!r->isHidden()) shown << r->nameKey();
         QCOMPARE(shown, visible);
 
         // Closing the bar shows every row at once.
@@ -316,8 +315,8 @@ private Q_SLOTS:
         QVERIFY(page.Reload());
         WCourse* row = Rows(&page)[0];
         QCOMPARE(Entries(row->BuildMenu()),
-                 (QStringList{"Support Page", "Download Page", "Show Storage Location", "Change Storage Location",
-                              "Delete Files", "Delete Course"}));
+                 (QStringList{"Support Page", "Download Page", "Show Storage Location",
+                              "Change Storage Location", "Delete Files", "Delete Course"}));
         m_platform.opened.clear();
         row->SupportPage();
         row->DownloadPage();
@@ -453,15 +452,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("folder"); // "-": a new folder in the test's temporary folder
         QTest::addColumn<int>("result");
         const QString site = QString::fromLatin1(BrandConfig::siteHost);
-        QTest::newRow("link") << QString("https://%1/en/%2/%3").arg(site, Hex(1), Hex(51)) << "" << "" << "-"
-                              << int(WAddCourse::Ok);
+        QTest::newRow("link") << QString("https://%1/en/%2/%3").arg(site, Hex(1), Hex(51)) << ""
+                              << ""
+                              << "-" << int(WAddCourse::Ok);
         QTest::newRow("ids") << "" << Hex(1) << Hex(51) << "-" << int(WAddCourse::Ok);
-        QTest::newRow("nothing") << "" << "" << "" << "-" << int(WAddCourse::NoCourse);
-        QTest::newRow("bad link") << "https://example.org/x" << "" << "" << "-" << int(WAddCourse::BadLink);
-        QTest::newRow("bad id") << "" << Hex(1) << "12345" << "-" << int(WAddCourse::BadIds);
-        QTest::newRow("home folder") << "" << Hex(1) << Hex(51) << QDir::homePath() << int(WAddCourse::BadFolder);
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << "-" << int(WAddCourse::NoCourse);
+        QTest::newRow("bad link") << "https://example.org/x"
+                                  << ""
+                                  << ""
+                                  << "-" << int(WAddCourse::BadLink);
+        QTest::newRow("bad id") << "" << Hex(1) << "12345"
+                                << "-" << int(WAddCourse::BadIds);
+        QTest::newRow("home folder") << "" << Hex(1) << Hex(51) << QDir::homePath()
+                                     << int(WAddCourse::BadFolder);
         QTest::newRow("empty folder") << "" << Hex(1) << Hex(51) << "" << int(WAddCourse::BadFolder);
-        QTest::newRow("unwritable") << "" << Hex(1) << Hex(51) << "/proc/tarsilo" << int(WAddCourse::FolderFailed);
+        QTest::newRow("unwritable") << "" << Hex(1) << Hex(51) << "/proc/tarsilo"
+                                    << int(WAddCourse::FolderFailed);
     }
     void addCourseDialog() {
         QFETCH(QString, link);
@@ -475,8 +484,7 @@ private Q_SLOTS:
         auto* body = side.window()->findChild<WAddCourse*>();
         if (!body)
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (!body)
-                    body = w->findChild<WAddCourse*>();
+                if (!body) body = w->findChild<WAddCourse*>();
         QVERIFY(body);
         body->linkField()->setText(link);
         body->lidField()->setText(lid);
@@ -514,7 +522,8 @@ private Q_SLOTS:
         QCOMPARE(q.value(1).toByteArray(), Id(51));
         QCOMPARE(q.value(2).toByteArray(), QByteArray("{}"));
         QCOMPARE(q.value(3).toString(), target);
-        QVERIFY(q.value(4).toLongLong() >= before && q.value(4).toLongLong() <= QDateTime::currentMSecsSinceEpoch());
+        QVERIFY(q.value(4).toLongLong() >= before &&
+                q.value(4).toLongLong() <= QDateTime::currentMSecsSinceEpoch());
         QCOMPARE(q.value(5).toLongLong(), 0);
         QVERIFY(QDir(target).exists());
         // The library lists the new course.
@@ -535,8 +544,8 @@ private Q_SLOTS:
     void numberingSegmentsGates() {
         SCourse page(&m_win);
         page.Load(m_dir.path(), QJsonObject{{"name", "Course"}},
-                  Data({"vid:name=Intro:time=45999", "seg:name=A", "vid", "exm:preq=1:name=Quiz", "odd", "txt:time=12",
-                        "seg:name=B", "vid:time=3930000", "seg:name=Empty"}),
+                  Data({"vid:name=Intro:time=45999", "seg:name=A", "vid", "exm:preq=1:name=Quiz", "odd",
+                        "txt:time=12", "seg:name=B", "vid:time=3930000", "seg:name=Empty"}),
                   {});
         QCOMPARE(page.title()->text(), QStringLiteral("Course"));
         const auto& rows = page.rows();
@@ -546,7 +555,8 @@ private Q_SLOTS:
             names << r->nameLabel()->text();
             times << (r->timeLabel() ? r->timeLabel()->text() : QString("-"));
         }
-        QCOMPARE(names, (QStringList{"\u200E1. Intro", "\u200E2. ", "\u200E3. Quiz", "\u200E5. ", "\u200E6. "}));
+        QCOMPARE(names,
+                 (QStringList{"\u200E1. Intro", "\u200E2. ", "\u200E3. Quiz", "\u200E5. ", "\u200E6. "}));
         QCOMPARE(times, (QStringList{"0:45", "-", "-", "12:00", "1:05:30"}));
         QCOMPARE(page.segments().size(), 3);
         // The first row sits directly in the list; the others in their segments.
@@ -561,7 +571,8 @@ private Q_SLOTS:
         QCOMPARE(rows[2]->gate(), nullptr);
         QCOMPARE(rows[3]->gate(), rows[2]);
         QCOMPARE(rows[4]->gate(), rows[2]);
-        QVERIFY(qobject_cast<WMedia*>(rows[0]) && qobject_cast<WExam*>(rows[2]) && qobject_cast<WText*>(rows[3]));
+        QVERIFY(qobject_cast<WMedia*>(rows[0]) && qobject_cast<WExam*>(rows[2]) &&
+                qobject_cast<WText*>(rows[3]));
         QVERIFY(!static_cast<WExam*>(rows[2])->passed());
         // Segments start collapsed with the "ub" arrow.
         for (WSegment* s : page.segments()) {
@@ -589,7 +600,10 @@ private Q_SLOTS:
 
     void segmentToggleAndSelection() {
         SCourse page(&m_win);
-        page.Load(m_dir.path(), {}, Data({"seg:name=A", "vid:desc=<p>About</p>", "txt", "seg:name=B", "vid"}), {});
+        page.Load(m_dir.path(), {},
+                  Data({"seg:name=A", "vid:desc=<p>About</p>", "txt:desc=<p> <img src=x></p>", "seg:name=B",
+                        "vid"}),
+                  {});
         WSegment* a = page.segments()[0];
         WSegment* b = page.segments()[1];
         WContent* row = page.rows()[0];
@@ -601,7 +615,7 @@ private Q_SLOTS:
         QVERIFY(!a->expanded() && a->body()->isHidden());
 
         // Selecting a row in the collapsed segment expands it and locks its head.
-        QVERIFY(row->descLabel()->isHidden());
+        QVERIFY(!row->descLabel() || row->descLabel()->isHidden());
         row->SetSelected(true);
         QVERIFY(a->expanded() && !a->body()->isHidden());
         QVERIFY(!a->head()->clickable());
@@ -621,20 +635,40 @@ private Q_SLOTS:
         QVERIFY(row->descLabel()->isHidden());
         Release(a->head(), Qt::LeftButton);
         QVERIFY(!a->expanded());
+
+        // A description without text shows nothing.
+        page.rows()[1]->SetSelected(true);
+        QVERIFY(!page.rows()[1]->descLabel());
     }
 
     void courseSearch_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("segments"); // shown flags of A, B
         QTest::addColumn<QString>("rows");     // shown flags of the four rows
-        QTest::newRow("empty") << "" << "11" << "1111";
-        QTest::newRow("row in A") << "intro" << "10" << "1000";
-        QTest::newRow("row description in B") << "drums" << "01" << "0010";
-        QTest::newRow("segment name, no row") << "Basics" << "10" << "0000";
-        QTest::newRow("segment name is not lower-cased") << "basics" << "00" << "0000";
-        QTest::newRow("segment description") << "Chapter" << "01" << "0000";
-        QTest::newRow("nothing") << "zzz" << "00" << "0000";
-        QTest::newRow("direct row") << "loose" << "00" << "0001";
+        QTest::newRow("empty") << ""
+                               << "11"
+                               << "1111";
+        QTest::newRow("row in A") << "intro"
+                                  << "10"
+                                  << "1000";
+        QTest::newRow("row description in B") << "drums"
+                                              << "01"
+                                              << "0010";
+        QTest::newRow("segment name, no row") << "Basics"
+                                              << "10"
+                                              << "0000";
+        QTest::newRow("segment name is not lower-cased") << "basics"
+                                                         << "00"
+                                                         << "0000";
+        QTest::newRow("segment description") << "Chapter"
+                                             << "01"
+                                             << "0000";
+        QTest::newRow("nothing") << "zzz"
+                                 << "00"
+                                 << "0000";
+        QTest::newRow("direct row") << "loose"
+                                    << "00"
+                                    << "0001";
     }
     void courseSearch() {
         QFETCH(QString, text);
@@ -642,8 +676,8 @@ private Q_SLOTS:
         QFETCH(QString, rows);
         SCourse page(&m_win);
         page.Load(m_dir.path(), {},
-                  Data({"txt:name=Loose", "seg:name=Basics", "vid:name=Intro", "vid:name=Two", "seg:name=More:desc=Chapter",
-                        "vid:name=Three:desc=Play Drums"}),
+                  Data({"txt:name=Loose", "seg:name=Basics", "vid:name=Intro", "vid:name=Two",
+                        "seg:name=More:desc=Chapter", "vid:name=Three:desc=Play Drums"}),
                   {});
         // List order: the direct row first, then A's two rows, then B's.
         QVector<WContent*> ordered = {page.rows()[1], page.rows()[2], page.rows()[3], page.rows()[0]};
@@ -668,13 +702,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<bool>("low");
         const QString add = "Add to Download List", del = "Delete File";
-        QTest::newRow("absent") << false << "5000,3000" << "" << 0 << QStringList{add} << false;
-        QTest::newRow("partial") << false << "5000,3000" << "velo" << 100 << QStringList{add, del} << false;
-        QTest::newRow("complete") << false << "5000,3000" << "velo" << 5000 << QStringList{del} << false;
-        QTest::newRow("vlow without low file") << true << "5000,0" << "velo" << 5000 << QStringList{del} << false;
-        QTest::newRow("vlow, low absent") << true << "5000,3000" << "velo" << 5000 << QStringList{add} << true;
-        QTest::newRow("vlow, low partial") << true << "5000,3000" << "Lvelo" << 10 << QStringList{add, del} << true;
-        QTest::newRow("no size") << false << "0,0" << "" << 0 << QStringList{} << false;
+        QTest::newRow("absent") << false << "5000,3000"
+                                << "" << 0 << QStringList{add} << false;
+        QTest::newRow("partial") << false << "5000,3000"
+                                 << "velo" << 100 << QStringList{add, del} << false;
+        QTest::newRow("complete") << false << "5000,3000"
+                                  << "velo" << 5000 << QStringList{del} << false;
+        QTest::newRow("vlow without low file") << true << "5000,0"
+                                               << "velo" << 5000 << QStringList{del} << false;
+        QTest::newRow("vlow, low absent") << true << "5000,3000"
+                                          << "velo" << 5000 << QStringList{add} << true;
+        QTest::newRow("vlow, low partial") << true << "5000,3000"
+                                           << "Lvelo" << 10 << QStringList{add, del} << true;
+        QTest::newRow("no size") << false << "0,0"
+                                 << "" << 0 << QStringList{} << false;
     }
     void mediaMenu() {
         QFETCH(bool, vlow);
@@ -834,7 +875,8 @@ private Q_SLOTS:
         QCOMPARE(m_win.calls.last(), QStringLiteral("close 0 0 "));
         // The window answers with ShowLibrary, which enables the library again.
         QVERIFY(side.ShowLibrary());
-        QVERIFY(side.library()->isVisible() && side.library()->isEnabled() && !side.coursePage()->isVisible());
+        QVERIFY(side.library()->isVisible() && side.library()->isEnabled() &&
+                !side.coursePage()->isVisible());
     }
 };
 
