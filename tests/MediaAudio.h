@@ -109,8 +109,11 @@ public:
         // Recording has begun once the monitor delivers bytes.
         for (int i = 0; i < 500 && QFileInfo(m_file).size() < rate / 10; ++i)
             QThread::msleep(10);
-        return QFileInfo(m_file).size() > 0;
+        m_anchor = QFileInfo(m_file).size() / 2;
+        return m_anchor > 0;
     }
+    // The sample that was being recorded when Start returned.
+    qint64 Anchor() const { return m_anchor; }
     std::vector<int16_t> Stop() {
         m_proc.terminate();
         m_proc.waitForFinished(5000);
@@ -126,6 +129,7 @@ public:
 private:
     QProcess m_proc;
     QString m_file;
+    qint64 m_anchor = 0;
 };
 
 // Samples louder than the threshold: first and last index, or -1.
