@@ -1,5 +1,6 @@
 #include "course/WSPane.h"
 
+#include "app/WLoad.h"
 #include "course/BButton.h"
 
 #include <QApplication>
@@ -9,16 +10,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-// The search indicator: 50 px arc, 8 px thick, 22 px text.
-QWidget* MakeIndicator(QWidget* parent) {
-    auto* w = new QWidget(parent);
-    w->setObjectName(QStringLiteral("searchLoad"));
-    w->setMinimumSize(50 + 8 + 2, 50 + 8 + 2);
-    return w;
-}
-} // namespace
 
 WSPane::WSPane(QWidget* parent) : WPane(parent) {
     m_searchButton = new BButton(QStringLiteral("search"), tr("Search"), 18, 30);
@@ -42,8 +33,7 @@ WSPane::WSPane(QWidget* parent) : WPane(parent) {
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
 
-    m_load = MakeIndicator(this);
-    m_load->hide();
+    m_load = new WLoad(50, 8, 22, QColor(QStringLiteral("#61D")), QColor(), this);
     outerLayout()->addWidget(m_load, 1, Qt::AlignCenter);
 
     connect(m_searchButton, &QPushButton::clicked, this, &WSPane::OpenBar);
@@ -60,7 +50,7 @@ void WSPane::OpenBar() {
 
 void WSPane::Edited() {
     scrollArea()->hide();
-    m_load->show();
+    m_load->SetProgress(0);
     m_timer->start(kSearchDelay);
 }
 
@@ -85,6 +75,6 @@ void WSPane::CloseSearch() {
 }
 
 void WSPane::ShowList() {
-    m_load->hide();
+    m_load->SetProgress(1);
     scrollArea()->show();
 }

@@ -3,6 +3,7 @@
 
 class QLineEdit;
 class QTimer;
+class WLoad;
 
 // A page pane with a search bar. Typing hides the list behind a loading
 // indicator and searches 1.5 s after the last edit; closing the bar shows
@@ -22,7 +23,7 @@ public:
     BButton* closeButton() const { return m_closeButton; }
     QLineEdit* field() const { return m_field; }
     QWidget* searchBar() const { return m_bar; }
-    QWidget* indicator() const { return m_load; }
+    WLoad* indicator() const { return m_load; }
     QTimer* timer() const { return m_timer; }
 
     // Milliseconds between the last edit and the search.
@@ -40,5 +41,5 @@ private:
     QLineEdit* m_field;
     BButton* m_closeButton;
     QTimer* m_timer;
-    QWidget* m_load;
+    WLoad* m_load;
 };

@@ -2,6 +2,7 @@
 // search and management menu, adding a course, the course page's rows,
 // segments, selection, search and media menu, and the panel's switching.
 #include "app/WDialog.h"
+#include "app/WLoad.h"
 #include "course/BButton.h"
 #include "course/SCourse.h"
 #include "course/SCourses.h"
@@ -278,7 +279,7 @@ private Q_SLOTS:
         QTest::keyClicks(page.field(), typed);
         // The list waits behind the indicator until the delayed search runs.
         QVERIFY(page.scrollArea()->isHidden());
-        QVERIFY(!page.indicator()->isHidden());
+        QVERIFY(!page.indicator()->isHidden() && page.indicator()->Spinning());
         QTRY_VERIFY_WITH_TIMEOUT(!page.scrollArea()->isHidden(), 4000);
         QVERIFY(page.indicator()->isHidden());
         QStringList shown;
