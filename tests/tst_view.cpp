@@ -602,6 +602,9 @@ private Q_SLOTS:
         main.Start(MediaRow(QStringLiteral("Audio"), 60, true), 0, 0);
         QCOMPARE(main.image()->Poster().toImage().pixelColor(5, 5), QColor(Qt::red));
         QVERIFY(main.foot()->isVisible());
+        // The poster covers the head bar but its window buttons stay reachable.
+        QWidget* close = main.head()->closeButton();
+        QCOMPARE(main.childAt(close->mapTo(&main, close->rect().center())), close);
 
         // The error view replaces everything.
         main.ShowError(11, 2);

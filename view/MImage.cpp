@@ -15,7 +15,10 @@ constexpr qreal kBlurRadius = 60;
 constexpr qreal kBackgroundOpacity = 0.8;
 } // namespace
 
-MImage::MImage(QWidget* parent) : QFrame(parent) {}
+MImage::MImage(QWidget* parent) : QFrame(parent) {
+    // A picture only: clicks reach the head bar beneath and the playback area.
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+}
 
 void MImage::SetFolder(const QDir& folder) { m_folder = folder; }
 
