@@ -25,6 +25,5 @@ void BLoad::SetBusy(bool busy) {
 
 void BLoad::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
-    if (!m_busy)
-        Q_EMIT Clicked();
+    if (!m_busy) Q_EMIT Clicked();
 }

@@ -105,11 +105,12 @@ void MError::Show(int code, int number, const QString& text) {
         ShowMessageWithHelp(tr("File Read %1.").arg(n), QStringLiteral("errors#fread"), RetryButton, errHelp);
         return;
     case 13:
-        ShowMessageWithHelp(tr("File Write %1.").arg(n), QStringLiteral("errors#fwrite"), RetryButton, errHelp);
+        ShowMessageWithHelp(tr("File Write %1.").arg(n), QStringLiteral("errors#fwrite"), RetryButton,
+                            errHelp);
         return;
     case 14:
-        ShowMessageWithHelp(tr("File Space %1 < %2.").arg(text, n), QStringLiteral("errors#fspace"), RetryButton,
-                            errHelp);
+        ShowMessageWithHelp(tr("File Space %1 < %2.").arg(text, n), QStringLiteral("errors#fspace"),
+                            RetryButton, errHelp);
         return;
     case 550:
         ShowUpdate(tr("App UpReq."));
@@ -137,7 +138,9 @@ void MError::Show(int code, int number, const QString& text) {
     }
 }
 
-void MError::ShowMessage(const QString& text, int mask) { ShowMessage(text, mask, false); }
+void MError::ShowMessage(const QString& text, int mask) {
+    ShowMessage(text, mask, false);
+}
 
 void MError::ShowMessage(const QString& text, int mask, bool footForced) {
     m_message->setText(text);
@@ -158,4 +161,6 @@ void MError::ShowMessageWithHelp(const QString& text, const QString& anchor, int
     m_anchor = anchor;
 }
 
-void MError::ShowUpdate(const QString& text) { ShowMessageWithHelp(text, kUpdateAnchor, 0, tr("App DL")); }
+void MError::ShowUpdate(const QString& text) {
+    ShowMessageWithHelp(text, kUpdateAnchor, 0, tr("App DL"));
+}

@@ -27,7 +27,8 @@ public:
     void ShowMessage(const QString& text, int mask);
     // ShowMessage with the foot always visible and the help button captioned
     // helpCaption opening the help page at anchor.
-    void ShowMessageWithHelp(const QString& text, const QString& anchor, int mask, const QString& helpCaption);
+    void ShowMessageWithHelp(const QString& text, const QString& anchor, int mask,
+                             const QString& helpCaption);
     // A new version is available or required: text with the download button.
     void ShowUpdate(const QString& text);
 

@@ -60,8 +60,7 @@ void MLoad::ShowLoading(double x, const QString& text) {
 }
 
 void MLoad::Hide() {
-    if (m_hidden)
-        return;
+    if (m_hidden) return;
     hide();
     // A hidden spinner has nothing to animate.
     m_load->SetProgress(1);

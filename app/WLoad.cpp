@@ -26,17 +26,17 @@ void WLoad::SetProgress(double x) {
         hide();
         return;
     }
-    if (m_animation->state() != QAbstractAnimation::Running)
-        m_animation->start();
+    if (m_animation->state() != QAbstractAnimation::Running) m_animation->start();
     show();
     update();
 }
 
-bool WLoad::Spinning() const { return m_animation->state() == QAbstractAnimation::Running; }
+bool WLoad::Spinning() const {
+    return m_animation->state() == QAbstractAnimation::Running;
+}
 
 QString WLoad::Label() const {
-    if (m_progress <= 0)
-        return {};
+    if (m_progress <= 0) return {};
     return QStringLiteral("%1%").arg(std::lround(m_progress * 100));
 }
 
@@ -51,8 +51,7 @@ QPair<int, int> WLoad::ArcAngles(double v, qint64 elapsedMs) {
 void WLoad::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_background.isValid())
-        p.fillRect(e->rect(), m_background);
+    if (m_background.isValid()) p.fillRect(e->rect(), m_background);
     p.setPen(QPen(m_color, m_thickness, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     const double v = m_animation->currentValue().toDouble();
     const auto [start, span] = ArcAngles(v, m_animation->currentTime());

@@ -44,8 +44,7 @@ struct Figures {
 
 Figures Summarise(std::vector<double> ms) {
     Figures f;
-    if (ms.empty())
-        return f;
+    if (ms.empty()) return f;
     std::sort(ms.begin(), ms.end());
     for (double v : ms)
         f.mean += v;
@@ -57,16 +56,15 @@ Figures Summarise(std::vector<double> ms) {
 }
 
 void Print(const char* what, const Figures& f) {
-    std::printf("%-34s mean %.3f ms  median %.3f ms  p95 %.3f ms  worst %.3f ms\n", what, f.mean, f.median, f.p95,
-                f.worst);
+    std::printf("%-34s mean %.3f ms  median %.3f ms  p95 %.3f ms  worst %.3f ms\n", what, f.mean, f.median,
+                f.p95, f.worst);
 }
 
 void Surface(int w, int h, int frames) {
     MVideoC surface;
     surface.SetGeometry(QRect(0, 0, w, h));
     surface.show();
-    if (!QTest::qWaitForWindowExposed(&surface))
-        std::printf("surface not exposed\n");
+    if (!QTest::qWaitForWindowExposed(&surface)) std::printf("surface not exposed\n");
     AVFrame* base[2] = {Frame(w, h, 1), Frame(w, h, 7)};
     QImage target(w, h, QImage::Format_RGB32);
     std::vector<double> shown, painted;
@@ -96,8 +94,7 @@ void Foot(int frames) {
     auto* foot = new WFoot(&area);
     foot->setGeometry(0, 720 - 125, 1280, 125);
     area.show();
-    if (!QTest::qWaitForWindowExposed(&area))
-        std::printf("foot bar not exposed\n");
+    if (!QTest::qWaitForWindowExposed(&area)) std::printf("foot bar not exposed\n");
     CourseRow row;
     row.name = QStringLiteral("A long walk-through of the course");
     row.duration = 3600;

@@ -12,8 +12,7 @@ BButton::BButton(const QString& iconName, const QString& toolTip, int iconSize, 
     SetIcon(iconName);
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
-    if (padding != 0)
-        setStyleSheet(QStringLiteral("QPushButton {padding-bottom: %1}").arg(padding));
+    if (padding != 0) setStyleSheet(QStringLiteral("QPushButton {padding-bottom: %1}").arg(padding));
 }
 
 void BButton::SetIcon(const QString& iconName) {

@@ -25,14 +25,10 @@ private:
 
     int shownButtons() const {
         int b = 0;
-        if (!m_error->retryButton()->isHidden())
-            b |= Retry;
-        if (!m_error->redownloadButton()->isHidden())
-            b |= Redownload;
-        if (!m_error->examButton()->isHidden())
-            b |= Exam;
-        if (!m_error->helpButton()->isHidden())
-            b |= Help;
+        if (!m_error->retryButton()->isHidden()) b |= Retry;
+        if (!m_error->redownloadButton()->isHidden()) b |= Redownload;
+        if (!m_error->examButton()->isHidden()) b |= Exam;
+        if (!m_error->helpButton()->isHidden()) b |= Help;
         return b;
     }
 
@@ -58,10 +54,10 @@ private Q_SLOTS:
 
         const QString help = QStringLiteral("https://www.tarsilo.test/en/player/help/");
         const QString update = help + QStringLiteral("../#p1");
-        QTest::newRow("1 update") << 1 << 0 << QString() << "A new version of the app is available." << int(Help)
-                                  << "Download New Version" << update;
-        QTest::newRow("4 audio") << 4 << 3 << QString() << "Error3 in playing audio." << int(Help) << "Error Help"
-                                 << help + "settings#aud-err";
+        QTest::newRow("1 update") << 1 << 0 << QString() << "A new version of the app is available."
+                                  << int(Help) << "Download New Version" << update;
+        QTest::newRow("4 audio") << 4 << 3 << QString() << "Error3 in playing audio." << int(Help)
+                                 << "Error Help" << help + "settings#aud-err";
         QTest::newRow("5 exam") << 5 << 0 << QString()
                                 << "You have not passed the prerequisite test for this part." << int(Exam)
                                 << QString() << QString();
@@ -71,39 +67,44 @@ private Q_SLOTS:
                                  << (Retry | Help) << "Error Help" << help + "errors#fread";
         QTest::newRow("13 write") << 13 << 28 << QString() << "Error 28 occured while writing the file."
                                   << (Retry | Help) << "Error Help" << help + "errors#fwrite";
-        QTest::newRow("14 space") << 14 << 120 << "D:" << "Free up at least 120 MB of space on drive D:."
-                                  << (Retry | Help) << "Error Help" << help + "errors#fspace";
+        QTest::newRow("14 space") << 14 << 120 << "D:"
+                                  << "Free up at least 120 MB of space on drive D:." << (Retry | Help)
+                                  << "Error Help" << help + "errors#fspace";
         // A drive name that looks like a placeholder is not filled in again.
-        QTest::newRow("14 space, odd name") << 14 << 7 << "%2" << "Free up at least 7 MB of space on drive %2."
-                                            << (Retry | Help) << "Error Help" << help + "errors#fspace";
+        QTest::newRow("14 space, odd name") << 14 << 7 << "%2"
+                                            << "Free up at least 7 MB of space on drive %2." << (Retry | Help)
+                                            << "Error Help" << help + "errors#fspace";
         QTest::newRow("550 update required")
             << 550 << 0 << QString()
             << "This version of the app is no longer supported, please download and instal the new version."
             << int(Help) << "Download New Version" << update;
-        QTest::newRow("580 unknown file") << 580 << 0 << QString()
-                                          << "This file is not uploaded or removed from the server by the publisher."
-                                          << 0 << QString() << QString();
+        QTest::newRow("580 unknown file")
+            << 580 << 0 << QString()
+            << "This file is not uploaded or removed from the server by the publisher." << 0 << QString()
+            << QString();
         QTest::newRow("581 file needs update")
-            << 581 << 0 << QString() << "This file requires a newer version of the app to be played." << int(Help)
-            << "Download New Version" << update;
-        QTest::newRow("582 incomplete") << 582 << 0 << QString() << "This file is not completely uploaded yet." << 0
-                                        << QString() << QString();
+            << 581 << 0 << QString() << "This file requires a newer version of the app to be played."
+            << int(Help) << "Download New Version" << update;
+        QTest::newRow("582 incomplete")
+            << 582 << 0 << QString() << "This file is not completely uploaded yet." << 0 << QString()
+            << QString();
         QTest::newRow("602 player") << 602 << -5 << QString() << "Error 602-5 occured while playing the file."
                                     << (Retry | Redownload) << QString() << QString();
         QTest::newRow("600 player") << 600 << 0 << QString() << "Error 600-0 occured while playing the file."
                                     << (Retry | Redownload) << QString() << QString();
-        QTest::newRow("713 player, text ignored")
-            << 713 << -1094995529 << "ignored" << "Error 713-1094995529 occured while playing the file."
-            << (Retry | Redownload) << QString() << QString();
-        QTest::newRow("404 without text") << 404 << 0 << QString() << "Unknown error 404-0 occured." << 0
-                                          << QString() << QString();
-        QTest::newRow("404 with text") << 404 << 0 << "Not Found" << "Not Found" << 0 << QString() << QString();
-        QTest::newRow("negative code") << -3 << -7 << QString() << "Unknown error -3--7 occured." << 0 << QString()
-                                       << QString();
-        QTest::newRow("599 not translated") << 599 << 1 << "App Exam." << "App Exam." << 0 << QString()
-                                            << QString();
-        QTest::newRow("markup shown as text") << 503 << 0 << "<b>busy</b>" << "<b>busy</b>" << 0 << QString()
-                                              << QString();
+        QTest::newRow("713 player, text ignored") << 713 << -1094995529 << "ignored"
+                                                  << "Error 713-1094995529 occured while playing the file."
+                                                  << (Retry | Redownload) << QString() << QString();
+        QTest::newRow("404 without text")
+            << 404 << 0 << QString() << "Unknown error 404-0 occured." << 0 << QString() << QString();
+        QTest::newRow("404 with text") << 404 << 0 << "Not Found"
+                                       << "Not Found" << 0 << QString() << QString();
+        QTest::newRow("negative code")
+            << -3 << -7 << QString() << "Unknown error -3--7 occured." << 0 << QString() << QString();
+        QTest::newRow("599 not translated") << 599 << 1 << "App Exam."
+                                            << "App Exam." << 0 << QString() << QString();
+        QTest::newRow("markup shown as text") << 503 << 0 << "<b>busy</b>"
+                                              << "<b>busy</b>" << 0 << QString() << QString();
     }
 
     void table() {
@@ -193,8 +194,9 @@ private Q_SLOTS:
         QTest::mouseClick(m_error->helpButton(), Qt::LeftButton);
         m_error->Show(1);
         QTest::mouseClick(m_error->helpButton(), Qt::LeftButton);
-        QCOMPARE(platform.opened, QStringList({QStringLiteral("https://www.tarsilo.test/en/player/help/errors#fopen"),
-                                               QStringLiteral("https://www.tarsilo.test/en/player/help/../#p1")}));
+        QCOMPARE(platform.opened,
+                 QStringList({QStringLiteral("https://www.tarsilo.test/en/player/help/errors#fopen"),
+                              QStringLiteral("https://www.tarsilo.test/en/player/help/../#p1")}));
     }
 };
 

@@ -44,7 +44,8 @@ QVector<QSize> TextureSizes(MVideoG& surface) {
 }
 
 quint32 Pattern(int x, int y) {
-    return 0xff000000u | quint32((x * 7) & 0xff) << 16 | quint32((y * 3) & 0xff) << 8 | quint32((x ^ y) & 0xff);
+    return 0xff000000u | quint32((x * 7) & 0xff) << 16 | quint32((y * 3) & 0xff) << 8 |
+           quint32((x ^ y) & 0xff);
 }
 } // namespace
 
@@ -56,10 +57,12 @@ private Q_SLOTS:
                  QStringLiteral("attribute vec4 vIn;attribute vec2 tIn;varying vec2 tOut;void main(void) "
                                 "{gl_Position = vIn;tOut = tIn;}"));
         const QString body = QStringLiteral(
-            "varying vec2 tOut;uniform sampler2D tY;uniform sampler2D tU;uniform sampler2D tV;void main(void) "
+            "varying vec2 tOut;uniform sampler2D tY;uniform sampler2D tU;uniform sampler2D tV;void "
+            "main(void) "
             "{vec3 yuv; vec3 rgb;yuv.x = texture2D(tY, tOut).r - 0.07;yuv.y = texture2D(tU, tOut).r - "
             "0.5;yuv.z = texture2D(tV, tOut).r - 0.5;rgb = "
-            "mat3(1.2,\t\t\t1.2,\t\t\t1.2,0,\t\t\t\t-0.40,\t\t2.00,1.6,\t\t\t-0.80,\t\t0) * yuv;gl_FragColor = "
+            "mat3(1.2,\t\t\t1.2,\t\t\t1.2,0,\t\t\t\t-0.40,\t\t2.00,1.6,\t\t\t-0.80,\t\t0) * yuv;gl_FragColor "
+            "= "
             "vec4(rgb, 1);}");
         QCOMPARE(MVideoG::FragmentShader(false, 3), body);
         QCOMPARE(MVideoG::FragmentShader(true, 1), QStringLiteral("precision highp float;") + body);
@@ -99,8 +102,8 @@ private Q_SLOTS:
         surface.show();
         QVERIFY(QTest::qWaitForWindowExposed(&surface));
         const double y = 0.5, u = 0.75, v = 0.5;
-        surface.SetFrame(MakeYuvFrame(64, 64, quint8(qRound(y * 255)), quint8(qRound(u * 255)),
-                                      quint8(qRound(v * 255))));
+        surface.SetFrame(
+            MakeYuvFrame(64, 64, quint8(qRound(y * 255)), quint8(qRound(u * 255)), quint8(qRound(v * 255))));
         const QImage img = surface.grabFramebuffer();
         const double yp = qRound(y * 255) / 255.0 - 0.07, up = qRound(u * 255) / 255.0 - 0.5,
                      vp = qRound(v * 255) / 255.0 - 0.5;
@@ -108,7 +111,8 @@ private Q_SLOTS:
         const int r = clamp(1.2 * yp + 1.6 * vp), g = clamp(1.2 * yp - 0.4 * up - 0.8 * vp),
                   b = clamp(1.2 * yp + 2.0 * up);
         const int diff = MaxDifference(img, r, g, b);
-        QVERIFY2(diff <= 2, qPrintable(QStringLiteral("off by %1 from %2,%3,%4").arg(diff).arg(r).arg(g).arg(b)));
+        QVERIFY2(diff <= 2,
+                 qPrintable(QStringLiteral("off by %1 from %2,%3,%4").arg(diff).arg(r).arg(g).arg(b)));
     }
 
     void gpuUploads1080p() {
@@ -122,7 +126,8 @@ private Q_SLOTS:
         BufferWatch watch(frame);
         surface.SetFrame(frame);
         const QImage img = surface.grabFramebuffer();
-        QCOMPARE(TextureSizes(surface), (QVector<QSize>{QSize(1920, 1080), QSize(960, 540), QSize(960, 540)}));
+        QCOMPARE(TextureSizes(surface),
+                 (QVector<QSize>{QSize(1920, 1080), QSize(960, 540), QSize(960, 540)}));
         // Rows read with the line size as row length: no padding shows anywhere.
         QCOMPARE(MaxDifference(img, 255, 255, 255), 0);
         QVERIFY(watch.held());
@@ -130,15 +135,15 @@ private Q_SLOTS:
         QVERIFY(!watch.held());
     }
 
-    void gpuWithoutFrameDrawsNothing() {
+    void gpuWithoutUsableFrameDrawsNothing() {
         MVideoG surface(1);
         surface.SetGeometry(QRect(0, 0, 64, 64));
         surface.show();
         QVERIFY(QTest::qWaitForWindowExposed(&surface));
-        const QImage img = surface.grabFramebuffer();
-        for (int y = 0; y < img.height(); y += 7)
-            for (int x = 0; x < img.width(); x += 7)
-                QCOMPARE(qRed(img.pixel(x, y)) + qGreen(img.pixel(x, y)) + qBlue(img.pixel(x, y)), 0);
+        QCOMPARE(MaxDifference(surface.grabFramebuffer(), 0, 0, 0), 0);
+        // A packed RGB frame is not read as three planes.
+        surface.SetFrame(MakeRgbFrame(64, 64, [](int, int) { return 0xffffffffu; }));
+        QCOMPARE(MaxDifference(surface.grabFramebuffer(), 0, 0, 0), 0);
     }
 
     void cpuPixelExact() {
@@ -155,7 +160,8 @@ private Q_SLOTS:
         for (int y = 0; y < 180; ++y)
             for (int x = 0; x < 320; ++x)
                 if (img.pixel(x, y) != Pattern(x, y))
-                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(img.pixel(x, y), 8, 16)));
+                    QFAIL(qPrintable(
+                        QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(img.pixel(x, y), 8, 16)));
     }
 
     void poster() {
@@ -184,7 +190,8 @@ private Q_SLOTS:
         QCOMPARE(QColor(shot.pixel(298, 248)), QColor(Qt::blue));
         // Around it the blurred copy at 0.8 opacity: dimmed, and mixed at the seam.
         const QColor left(shot.pixel(20, 150)), right(shot.pixel(380, 150)), seam(shot.pixel(200, 20));
-        QVERIFY2(left.red() > 120 && left.red() < 230 && left.blue() < left.red() / 2, qPrintable(left.name()));
+        QVERIFY2(left.red() > 120 && left.red() < 230 && left.blue() < left.red() / 2,
+                 qPrintable(left.name()));
         QVERIFY2(right.blue() > 120 && right.blue() < 230 && right.red() < right.blue() / 2,
                  qPrintable(right.name()));
         QVERIFY2(seam.red() > 40 && seam.blue() > 40, qPrintable(seam.name()));

@@ -46,7 +46,9 @@ QVector<CourseChapter> ThreeChapters() {
     return {{QStringLiteral("Opening"), 0}, {QStringLiteral("Middle"), 60}, {QStringLiteral("Closing"), 120}};
 }
 
-QImage IconImage(const QIcon& icon, int size) { return icon.pixmap(size, size).toImage(); }
+QImage IconImage(const QIcon& icon, int size) {
+    return icon.pixmap(size, size).toImage();
+}
 QImage ResourceIcon(const QString& name, int size) {
     return IconImage(QIcon(QStringLiteral(":/img/") + name + QStringLiteral(".svg")), size);
 }
@@ -251,8 +253,8 @@ private Q_SLOTS:
 
         // Dragging stops at the middle.
         QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(100, 10));
-        QMouseEvent move(QEvent::MouseMove, QPointF(390, 10), slider.mapToGlobal(QPoint(390, 10)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(390, 10), slider.mapToGlobal(QPoint(390, 10)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&slider, &move);
         QVERIFY2(slider.value() >= 46 && slider.value() <= 50, qPrintable(QString::number(slider.value())));
         QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(390, 10));
@@ -279,7 +281,8 @@ private Q_SLOTS:
             QCOMPARE(at(98), played);
             // 2-pixel gaps at one third and two thirds.
             for (int gap : {99, 100, 199, 200})
-                QVERIFY2(at(gap) != played && at(gap) != available && at(gap) != groove, qPrintable(QString::number(gap)));
+                QVERIFY2(at(gap) != played && at(gap) != available && at(gap) != groove,
+                         qPrintable(QString::number(gap)));
             QCOMPARE(at(101), played);
             QCOMPARE(at(140), played); // the handle sits around 150
             QCOMPARE(at(160), available);
@@ -427,9 +430,10 @@ private Q_SLOTS:
         QSignalSpy pin(&head, &WHead::Pin), min(&head, &WHead::Minimize), max(&head, &WHead::Maximize),
             norm(&head, &WHead::Normalize), full(&head, &WHead::FullScreen), exit(&head, &WHead::Exit);
         head.SetWindowState(false, false);
-        for (QPushButton* b : {static_cast<QPushButton*>(head.pinButton()), static_cast<QPushButton*>(head.minButton()),
-                               static_cast<QPushButton*>(head.maxButton()), static_cast<QPushButton*>(head.fullButton()),
-                               static_cast<QPushButton*>(head.closeButton())})
+        for (QPushButton* b :
+             {static_cast<QPushButton*>(head.pinButton()), static_cast<QPushButton*>(head.minButton()),
+              static_cast<QPushButton*>(head.maxButton()), static_cast<QPushButton*>(head.fullButton()),
+              static_cast<QPushButton*>(head.closeButton())})
             QTest::mouseClick(b, Qt::LeftButton);
         head.SetWindowState(true, false);
         QTest::mouseClick(head.normButton(), Qt::LeftButton);
@@ -492,13 +496,13 @@ private Q_SLOTS:
         main.SetCourse(QString(), dir.path());
         QList<QWidget*> order;
         for (QObject* o : main.children())
-            if (auto* w = qobject_cast<QWidget*>(o))
-                order << w;
+            if (auto* w = qobject_cast<QWidget*>(o)) order << w;
         // The surface lies beneath everything; the foot bar on top.
         QCOMPARE(order.size(), 10);
         QCOMPARE(order.first(), main.surface()->Widget());
         QCOMPARE(order.mid(1, 4), (QList<QWidget*>{main.logo(), main.head(), main.image(), main.load()}));
-        QCOMPARE(order.mid(5), (QList<QWidget*>{main.exam(), main.text(), main.toggle(), main.error(), main.foot()}));
+        QCOMPARE(order.mid(5),
+                 (QList<QWidget*>{main.exam(), main.text(), main.toggle(), main.error(), main.foot()}));
         QCOMPARE(main.objectName(), QStringLiteral("main"));
         QCOMPARE(main.minimumSize(), QSize(250, 197));
     }

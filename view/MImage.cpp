@@ -20,7 +20,9 @@ MImage::MImage(QWidget* parent) : QFrame(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
 }
 
-void MImage::SetFolder(const QDir& folder) { m_folder = folder; }
+void MImage::SetFolder(const QDir& folder) {
+    m_folder = folder;
+}
 
 void MImage::SetImage(const QString& name) {
     // Picture names come from the server: they never leave the folder.
@@ -43,8 +45,7 @@ void MImage::SetImage(const QString& name) {
 }
 
 void MImage::paintEvent(QPaintEvent*) {
-    if (m_poster.isNull())
-        return;
+    if (m_poster.isNull()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);

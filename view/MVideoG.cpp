@@ -12,8 +12,7 @@ const char* const kSamplers[] = {"tY", "tU", "tV"};
 MVideoG::MVideoG(int quality, QWidget* parent) : QOpenGLWidget(parent), m_quality(quality) {}
 
 MVideoG::~MVideoG() {
-    if (!m_program)
-        return;
+    if (!m_program) return;
     makeCurrent();
     glDeleteTextures(3, m_textures);
     delete m_program;
@@ -21,7 +20,8 @@ MVideoG::~MVideoG() {
 }
 
 const char* MVideoG::VertexShader() {
-    return "attribute vec4 vIn;attribute vec2 tIn;varying vec2 tOut;void main(void) {gl_Position = vIn;tOut = tIn;}";
+    return "attribute vec4 vIn;attribute vec2 tIn;varying vec2 tOut;void main(void) {gl_Position = vIn;tOut "
+           "= tIn;}";
 }
 
 QString MVideoG::FragmentShader(bool openGLES, int quality) {
@@ -29,7 +29,8 @@ QString MVideoG::FragmentShader(bool openGLES, int quality) {
     static const char* const text =
         "%1varying vec2 tOut;uniform sampler2D tY;uniform sampler2D tU;uniform sampler2D tV;void main(void) "
         "{vec3 yuv; vec3 rgb;yuv.x = texture2D(tY, tOut).r - 0.07;yuv.y = texture2D(tU, tOut).r - 0.5;yuv.z "
-        "= texture2D(tV, tOut).r - 0.5;rgb = mat3(1.2,\t\t\t1.2,\t\t\t1.2,0,\t\t\t\t-0.40,\t\t2.00,1.6,\t\t\t-0.80,"
+        "= texture2D(tV, tOut).r - 0.5;rgb = "
+        "mat3(1.2,\t\t\t1.2,\t\t\t1.2,0,\t\t\t\t-0.40,\t\t2.00,1.6,\t\t\t-0.80,"
         "\t\t0) * yuv;gl_FragColor = vec4(rgb, 1);}";
     QString precision;
     if (openGLES) {
@@ -39,7 +40,9 @@ QString MVideoG::FragmentShader(bool openGLES, int quality) {
     return QString::fromLatin1(text).arg(precision);
 }
 
-void MVideoG::SetGeometry(const QRect& rect) { setGeometry(rect); }
+void MVideoG::SetGeometry(const QRect& rect) {
+    setGeometry(rect);
+}
 
 void MVideoG::Start(int width, int /*height*/) {
     if (width > 0) {
@@ -86,12 +89,15 @@ void MVideoG::initializeGL() {
     glClearColor(0, 0, 0, 0);
 }
 
-void MVideoG::resizeGL(int w, int h) { glViewport(0, 0, w, h == 0 ? 1 : h); }
+void MVideoG::resizeGL(int w, int h) {
+    glViewport(0, 0, w, h == 0 ? 1 : h);
+}
 
 void MVideoG::paintGL() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!m_frame)
-        return;
+    // Only 8-bit planar 4:2:0 has the three planes of the sizes uploaded below;
+    // reading another layout that way could run past its buffers.
+    if (!m_frame || (m_frame->format != AV_PIX_FMT_YUV420P && m_frame->format != AV_PIX_FMT_YUVJ420P)) return;
     // The widget's framebuffer may have been used by others since set-up:
     // program and client-side arrays are bound again (cheap).
     m_program->bind();
@@ -111,7 +117,8 @@ void MVideoG::paintGL() {
         glActiveTexture(GL_TEXTURE0 + i);
         glBindTexture(GL_TEXTURE_2D, m_textures[i]);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, m_frame->linesize[i]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, pw, ph, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, m_frame->data[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, pw, ph, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
+                     m_frame->data[i]);
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

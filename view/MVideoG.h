@@ -7,8 +7,8 @@
 
 // The OpenGL surface: uploads the three planes of 8-bit YUV 4:2:0 frames as
 // they come from the decoder (row length = line size, no CPU conversion) and
-// converts to RGB in the fragment shader. Without a frame it draws nothing
-// over the cleared (transparent black) buffer.
+// converts to RGB in the fragment shader. Without a frame, or with a frame of
+// another layout, it draws nothing over the cleared (transparent black) buffer.
 class MVideoG : public MVideo, public QOpenGLWidget, protected QOpenGLFunctions {
 public:
     // quality is the "vquality" setting (precision qualifier under OpenGL ES).

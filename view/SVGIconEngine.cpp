@@ -21,4 +21,6 @@ QPixmap SVGIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State 
     return QPixmap::fromImage(image);
 }
 
-QIconEngine* SVGIconEngine::clone() const { return new SVGIconEngine(m_svg); }
+QIconEngine* SVGIconEngine::clone() const {
+    return new SVGIconEngine(m_svg);
+}

@@ -25,10 +25,12 @@ QString Named(QLabel* label, const QString& name) {
 } // namespace
 
 WFoot::WFoot(QWidget* parent)
-    : QFrame(parent), m_playIcon(QStringLiteral(":/img/play.svg")), m_pauseIcon(QStringLiteral(":/img/pause.svg")) {
+    : QFrame(parent), m_playIcon(QStringLiteral(":/img/play.svg")),
+      m_pauseIcon(QStringLiteral(":/img/pause.svg")) {
     setFixedHeight(125);
-    setStyleSheet(QStringLiteral("WFoot {background: QLinearGradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 rgba(0, 0, "
-                                 "0, 0), stop: 1 rgba(0, 0, 0, 0.8));}"));
+    setStyleSheet(
+        QStringLiteral("WFoot {background: QLinearGradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 rgba(0, 0, "
+                       "0, 0), stop: 1 rgba(0, 0, 0, 0.8));}"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 0, 10, 0);
     column->setSpacing(0);
@@ -114,18 +116,21 @@ void WFoot::UpdateChapter(int seconds) {
         m_current = -1;
         return;
     }
-    if (found == m_current)
-        return;
+    if (found == m_current) return;
     m_current = found;
     m_chapter->setText(Named(m_chapter, m_chapters[found].name));
     m_chapter->show();
 }
 
-void WFoot::SetPlaying(bool playing) { m_play->setIcon(playing ? m_pauseIcon : m_playIcon); }
+void WFoot::SetPlaying(bool playing) {
+    m_play->setIcon(playing ? m_pauseIcon : m_playIcon);
+}
 
 void WFoot::SetAvailable(int seconds) {
     const int maximum = m_slider->maximum();
     m_slider->SetAvailable(maximum == 0 ? 0 : double(seconds) / maximum);
 }
 
-void WFoot::SetSideIcon(const QString& name) { m_side->SetIcon(name); }
+void WFoot::SetSideIcon(const QString& name) {
+    m_side->SetIcon(name);
+}

@@ -19,8 +19,7 @@ QByteArray Opacity(double x) {
 
 WGain::WGain(QWidget* parent) : QWidget(parent) {
     QFile file(QStringLiteral(":/img/volume.svg"));
-    if (file.open(QIODevice::ReadOnly))
-        m_svg = file.readAll();
+    if (file.open(QIODevice::ReadOnly)) m_svg = file.readAll();
     setFixedSize(kRestWidth, 42);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -34,7 +33,8 @@ WGain::WGain(QWidget* parent) : QWidget(parent) {
     m_slider->hide();
     row->addWidget(m_slider);
 
-    connect(m_button, &BButton::clicked, this, [this] { m_slider->setValue(m_slider->value() <= 0 ? 50 : 0); });
+    connect(m_button, &BButton::clicked, this,
+            [this] { m_slider->setValue(m_slider->value() <= 0 ? 50 : 0); });
     connect(m_slider, &WSlider::valueChanged, this, [this](int v) {
         Rebuild(v);
         Q_EMIT Changed(v);
@@ -42,9 +42,13 @@ WGain::WGain(QWidget* parent) : QWidget(parent) {
     Rebuild(m_slider->value());
 }
 
-void WGain::Step(int delta, bool relative) { m_slider->setValue(relative ? m_slider->value() + delta : delta); }
+void WGain::Step(int delta, bool relative) {
+    m_slider->setValue(relative ? m_slider->value() + delta : delta);
+}
 
-int WGain::Value() const { return m_slider->value(); }
+int WGain::Value() const {
+    return m_slider->value();
+}
 
 QByteArray WGain::IconSvg(const QByteArray& svg, int v) {
     QByteArray text = svg;
@@ -54,7 +58,9 @@ QByteArray WGain::IconSvg(const QByteArray& svg, int v) {
     return text;
 }
 
-void WGain::Rebuild(int value) { m_button->setIcon(QIcon(new SVGIconEngine(IconSvg(m_svg, value)))); }
+void WGain::Rebuild(int value) {
+    m_button->setIcon(QIcon(new SVGIconEngine(IconSvg(m_svg, value))));
+}
 
 void WGain::enterEvent(QEvent*) {
     setFixedWidth(kOpenWidth);

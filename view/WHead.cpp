@@ -10,22 +10,26 @@
 #include <QUrl>
 
 WHead::WHead(QWidget* parent)
-    : QWidget(parent), m_pinIcon(QStringLiteral(":/img/pin.svg")), m_pinnedIcon(QStringLiteral(":/img/pin_on.svg")) {
+    : QWidget(parent), m_pinIcon(QStringLiteral(":/img/pin.svg")),
+      m_pinnedIcon(QStringLiteral(":/img/pin_on.svg")) {
     setObjectName(QStringLiteral("HEAD"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#HEAD {background: QLinearGradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 rgba(0, 0, "
-                                 "0, 0.8), stop: 1 rgba(0, 0, 0, 0));}"));
+    setStyleSheet(
+        QStringLiteral("#HEAD {background: QLinearGradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 rgba(0, 0, "
+                       "0, 0.8), stop: 1 rgba(0, 0, 0, 0));}"));
     setFixedHeight(70);
     auto* row = new QHBoxLayout(this);
     row->setSpacing(0);
     row->setContentsMargins(18, 15, 15, 23);
 
-    m_title = new QPushButton(QIcon(QStringLiteral(":/skin/icon")), QCoreApplication::applicationName(), this);
+    m_title =
+        new QPushButton(QIcon(QStringLiteral(":/skin/icon")), QCoreApplication::applicationName(), this);
     m_title->setFlat(true);
     m_title->setIconSize(QSize(32, 32));
     m_title->setFocusPolicy(Qt::NoFocus);
     m_title->setCursor(Qt::PointingHandCursor);
-    m_title->setStyleSheet(QStringLiteral("color: #FFF; font-weight: bold; font-size: 16px; margin-right:5px;"));
+    m_title->setStyleSheet(
+        QStringLiteral("color: #FFF; font-weight: bold; font-size: 16px; margin-right:5px;"));
     row->addWidget(m_title);
     row->addStretch();
 
@@ -49,11 +53,14 @@ WHead::WHead(QWidget* parent)
     connect(m_full, &BButton::clicked, this, &WHead::FullScreen);
     connect(m_close, &BButton::clicked, this, &WHead::Exit);
     // The publisher's web site in the interface language.
-    connect(m_title, &QPushButton::clicked, this,
-            [] { Platform::instance()->Open(QUrl(QStringLiteral("https://") + siteBase + QLatin1Char('/'))); });
+    connect(m_title, &QPushButton::clicked, this, [] {
+        Platform::instance()->Open(QUrl(QStringLiteral("https://") + siteBase + QLatin1Char('/')));
+    });
 }
 
-void WHead::SetPinned(bool pinned) { m_pin->setIcon(pinned ? m_pinnedIcon : m_pinIcon); }
+void WHead::SetPinned(bool pinned) {
+    m_pin->setIcon(pinned ? m_pinnedIcon : m_pinIcon);
+}
 
 void WHead::SetWindowState(bool maximized, bool fullScreen) {
     m_norm->setVisible(maximized || fullScreen);

@@ -62,8 +62,7 @@ WMain::~WMain() = default;
 
 void WMain::MakeSurface() {
     const SurfaceSettings s = CurrentSurfaceSettings();
-    if (m_video && s.vgpu == m_vgpu && s.vhwd == m_vhwd && s.vquality == m_vquality)
-        return;
+    if (m_video && s.vgpu == m_vgpu && s.vhwd == m_vhwd && s.vquality == m_vquality) return;
     m_video.reset();
     if (s.vgpu)
         m_video = std::make_unique<MVideoG>(s.vquality, this);
@@ -95,11 +94,9 @@ void WMain::Start(const CourseRow& item, int width, int height) {
     m_image->hide();
     if (width <= 0) {
         m_image->SetImage(item.img.isEmpty() ? m_poster : item.img);
-        if (m_video)
-            m_video->Start(0, 0);
+        if (m_video) m_video->Start(0, 0);
     } else {
-        if (!m_video)
-            MakeSurface();
+        if (!m_video) MakeSurface();
         m_video->Start(width, height);
     }
     m_idle = 0;
@@ -114,8 +111,7 @@ void WMain::Frame(AVFrame* frame) {
         m_video->SetFrame(frame);
     else
         av_frame_free(&frame);
-    if (m_load->isVisible())
-        m_load->Hide();
+    if (m_load->isVisible()) m_load->Hide();
 }
 
 void WMain::ShowLoading(double fraction, const QString& text) {
@@ -162,8 +158,7 @@ void WMain::HideAll() {
     m_image->hide();
     m_foot->hide();
     m_toggle->hide();
-    if (m_video)
-        m_video->Start(0, 0);
+    if (m_video) m_video->Start(0, 0);
 }
 
 void WMain::SetSidePanel(bool open) {
@@ -177,7 +172,7 @@ void WMain::SetSidePanelVertical(bool vertical) {
 }
 
 void WMain::UpdateSideIcons() {
-    const QString name = !m_sideOpen ? QStringLiteral("side")
+    const QString name = !m_sideOpen      ? QStringLiteral("side")
                          : m_sideVertical ? QStringLiteral("side_on_v")
                                           : QStringLiteral("side_on");
     m_toggle->SetIcon(name);
@@ -185,8 +180,7 @@ void WMain::UpdateSideIcons() {
 }
 
 void WMain::Activity(bool reset) {
-    if (!m_active)
-        return;
+    if (!m_active) return;
     if (reset) {
         m_idle = 0;
     } else if (++m_idle != 3) {
@@ -204,8 +198,7 @@ void WMain::Activity(bool reset) {
 QRect WMain::VideoRect(const QSize& area, const QSize& video) {
     const int w = area.width();
     const int h = area.height();
-    if (video.width() <= 0 || video.height() <= 0)
-        return QRect(0, 0, w, h);
+    if (video.width() <= 0 || video.height() <= 0) return QRect(0, 0, w, h);
     const int fitHeight = int(std::lround(double(w) * video.height() / video.width()));
     if (h < fitHeight) {
         const int fitWidth = int(std::lround(double(h) * video.width() / video.height()));
@@ -224,10 +217,8 @@ void WMain::Relayout() {
     const int h = height();
     m_logo->setGeometry(0, 0, w, h);
     m_head->setGeometry(0, 0, w, m_head->height());
-    if (!m_active)
-        return;
-    if (m_video)
-        m_video->SetGeometry(VideoRect(size(), QSize(m_videoWidth, m_videoHeight)));
+    if (!m_active) return;
+    if (m_video) m_video->SetGeometry(VideoRect(size(), QSize(m_videoWidth, m_videoHeight)));
     const QRect all(0, 0, w, h);
     m_load->setGeometry(all);
     m_exam->setGeometry(all);

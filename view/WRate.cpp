@@ -23,19 +23,27 @@ WRate::WRate(QWidget* parent) : QWidget(parent) {
     m_label = new QLabel(QStringLiteral("1.0x"), this);
     m_label->setFixedSize(36, 16);
     m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_label->setStyleSheet(QStringLiteral(
-        "background: #DDD; color: #111; border-radius: 3px; font-size: 12px; padding: 2px 3px; font-weight: bold"));
+    m_label->setStyleSheet(QStringLiteral("background: #DDD; color: #111; border-radius: 3px; font-size: "
+                                          "12px; padding: 2px 3px; font-weight: bold"));
     row->addWidget(m_label);
     connect(m_slider, &WSlider::valueChanged, this, &WRate::Changed);
 }
 
-void WRate::Step(int delta, bool relative) { m_slider->setValue(relative ? m_slider->value() + delta : delta); }
+void WRate::Step(int delta, bool relative) {
+    m_slider->setValue(relative ? m_slider->value() + delta : delta);
+}
 
-int WRate::Value() const { return m_slider->value(); }
+int WRate::Value() const {
+    return m_slider->value();
+}
 
-void WRate::SetLabel(const QString& text) { m_label->setText(text); }
+void WRate::SetLabel(const QString& text) {
+    m_label->setText(text);
+}
 
-QString WRate::RateText(int step) { return QString::asprintf("%01.1fx", (step + 5) / 10.0); }
+QString WRate::RateText(int step) {
+    return QString::asprintf("%01.1fx", (step + 5) / 10.0);
+}
 
 void WRate::enterEvent(QEvent*) {
     setFixedWidth(kOpenWidth);

@@ -12,8 +12,8 @@
 #include <cmath>
 
 WSlider::WSlider(QWidget* parent)
-    : QSlider(Qt::Horizontal, parent), m_groove(QStringLiteral("#555")), m_availableColor(QStringLiteral("#CCC")),
-      m_played(QLatin1String(BrandConfig::palette::accent)) {
+    : QSlider(Qt::Horizontal, parent), m_groove(QStringLiteral("#555")),
+      m_availableColor(QStringLiteral("#CCC")), m_played(QLatin1String(BrandConfig::palette::accent)) {
     setFocusPolicy(Qt::NoFocus);
     auto* style = new SClickable;
     style->setParent(this);
@@ -39,14 +39,11 @@ void WSlider::paintEvent(QPaintEvent*) {
     const int played = int(std::lround(value() * k));
     // One segment from x, b pixels wide: groove, then available, then played on top.
     auto segment = [&](int x, int b) {
-        if (b > 0)
-            p.fillRect(x, y, b, 2, m_groove);
+        if (b > 0) p.fillRect(x, y, b, 2, m_groove);
         const int a = qMin(b, u - x);
-        if (a > 0)
-            p.fillRect(x, y, a, 2, m_availableColor);
+        if (a > 0) p.fillRect(x, y, a, 2, m_availableColor);
         const int pl = qMax(qMin(b, played - x), 0);
-        if (pl > 0)
-            p.fillRect(x, y, pl, 2, m_played);
+        if (pl > 0) p.fillRect(x, y, pl, 2, m_played);
     };
     int x = 0;
     for (const CourseChapter& c : m_chapters) {
@@ -84,11 +81,9 @@ void WSlider::mouseMoveEvent(QMouseEvent* e) {
 
 QString WSlider::ChapterAt(int x) const {
     QString title;
-    if (maximum() <= 0)
-        return title;
+    if (maximum() <= 0) return title;
     for (const CourseChapter& c : m_chapters) {
-        if (std::lround(double(width() - 2) * c.time / maximum()) > x)
-            break;
+        if (std::lround(double(width() - 2) * c.time / maximum()) > x) break;
         title = c.name;
     }
     return title;
@@ -100,8 +95,7 @@ bool WSlider::event(QEvent* e) {
         // A one-space tip first, so the tip follows the pointer between chapters.
         QToolTip::showText(help->globalPos(), QStringLiteral(" "), this);
         const QString title = ChapterAt(help->pos().x());
-        if (!title.isEmpty())
-            QToolTip::showText(help->globalPos(), title, this);
+        if (!title.isEmpty()) QToolTip::showText(help->globalPos(), title, this);
         return true;
     }
     return QSlider::event(e);

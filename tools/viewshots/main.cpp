@@ -47,8 +47,7 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
+        if (t.elapsed() > timeoutMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
@@ -61,8 +60,7 @@ void Settle(int ms) {
 
 bool PostFaults(QNetworkAccessManager& net, const QByteArray& plan) {
     const QString control = qEnvironmentVariable("TARSILO_SERVER_CONTROL");
-    if (control.isEmpty())
-        return false;
+    if (control.isEmpty()) return false;
     QNetworkRequest request(QUrl(control + QStringLiteral("/faults")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply* reply = net.post(request, plan);
@@ -82,8 +80,7 @@ bool Shot(QWidget* window, const QString& path) {
 
 const CourseRow* FindRow(const CourseListing& listing, const QString& id) {
     for (const CourseRow& row : listing.rows)
-        if (row.id == QByteArray::fromHex(id.toLatin1()))
-            return &row;
+        if (row.id == QByteArray::fromHex(id.toLatin1())) return &row;
     return nullptr;
 }
 } // namespace
@@ -130,15 +127,14 @@ int main(int argc, char** argv) {
     const QString pictures = storage.filePath(QStringLiteral("data"));
     for (const QFileInfo& picture : QDir(publisher + QStringLiteral("/img")).entryInfoList(QDir::Files))
         QFile::copy(picture.filePath(), pictures + QLatin1Char('/') + picture.fileName());
-    const CourseListing listing = CourseModel::List(CourseModel::ParseData(dataFile.readAll()), {}, storage.path());
+    const CourseListing listing =
+        CourseModel::List(CourseModel::ParseData(dataFile.readAll()), {}, storage.path());
     const CourseRow* video = FindRow(listing, QStringLiteral("64d1d0a0c0ffee0000000103"));
     const CourseRow* failing = FindRow(listing, QStringLiteral("64d1d0a0c0ffee0000000101"));
     const CourseRow* audio = nullptr;
     for (const CourseRow& row : listing.rows)
-        if (row.kind == CourseRow::Media && row.audio && !row.img.isEmpty())
-            audio = &row;
-    if (!video || !failing || !audio)
-        return Fail("the demo course lacks the expected items");
+        if (row.kind == CourseRow::Media && row.audio && !row.img.isEmpty()) audio = &row;
+    if (!video || !failing || !audio) return Fail("the demo course lacks the expected items");
 
     Settings settings;
     settings.vgpu = gpu;
@@ -172,8 +168,7 @@ int main(int argc, char** argv) {
     });
     QObject::connect(&decoder, &Decoder::Downloading, main, [main](int s) { main->foot()->SetAvailable(s); });
     QObject::connect(&decoder, &Decoder::Playing, main, [&](int s) {
-        if (s == -1)
-            main->foot()->SetPlaying(decoder.PlayPause(1));
+        if (s == -1) main->foot()->SetPlaying(decoder.PlayPause(1));
         if (s >= 0) {
             lastSecond = s;
             main->foot()->SetPosition(s);
@@ -188,8 +183,8 @@ int main(int argc, char** argv) {
     decoder.Resize(int(main->width() * ratio), int(main->height() * ratio));
     decoder.SetCourse(storage.path(), QLatin1Char('.') + QString::fromLatin1(BrandConfig::contentDomain) +
                                           QLatin1Char('/') + lid + QLatin1Char('/') +
-                                          QString::fromLatin1(BrandConfig::accessSegment) + QLatin1Char('/') + cid +
-                                          QLatin1Char('/'));
+                                          QString::fromLatin1(BrandConfig::accessSegment) + QLatin1Char('/') +
+                                          cid + QLatin1Char('/'));
     QNetworkAccessManager net;
     bool ok = true;
 
@@ -203,13 +198,11 @@ int main(int argc, char** argv) {
     main->SetCourse(info.value(QStringLiteral("img")).toString(), pictures);
     main->ShowLoading(0);
     decoder.Play(*video, 0);
-    if (!WaitFor([&] { return loading >= 0.3 || started; }, 60000))
-        return Fail("no loading progress");
+    if (!WaitFor([&] { return loading >= 0.3 || started; }, 60000)) return Fail("no loading progress");
     Settle(300);
     ok &= Shot(&window, out + QStringLiteral("/2-loading.png"));
 
-    if (!WaitFor([&] { return lastSecond >= 6; }, 90000))
-        return Fail("the video does not play");
+    if (!WaitFor([&] { return lastSecond >= 6; }, 90000)) return Fail("the video does not play");
     main->Activity(true);
     Settle(300);
     ok &= Shot(&window, out + QStringLiteral("/3-media.png"));
@@ -232,8 +225,7 @@ int main(int argc, char** argv) {
     lastSecond = -1;
     main->ShowLoading(0);
     decoder.Play(*audio, 0);
-    if (!WaitFor([&] { return lastSecond >= 2; }, 60000))
-        return Fail("the audio item does not play");
+    if (!WaitFor([&] { return lastSecond >= 2; }, 60000)) return Fail("the audio item does not play");
     Settle(300);
     ok &= Shot(&window, out + QStringLiteral("/4-audio.png"));
     decoder.Stop();
@@ -243,8 +235,7 @@ int main(int argc, char** argv) {
     PostFaults(net, R"({"rules": [{"host": "dl*", "status": 503}]})");
     main->ShowLoading(0);
     decoder.Play(*failing, 0);
-    if (!WaitFor([&] { return errors > 0; }, 60000))
-        return Fail("no error from a failing server");
+    if (!WaitFor([&] { return errors > 0; }, 60000)) return Fail("no error from a failing server");
     Settle(300);
     ok &= Shot(&window, out + QStringLiteral("/5-error.png"));
 
