@@ -467,7 +467,9 @@ void TestDecoder::avSync() {
     for (int i = 0; i < 6; ++i) {
         const qint64 d = beeps[i] - flashes[i];
         qInfo("flash %d: beep onset - flash release = %lld ms", i + 1, d);
-        QVERIFY2(std::abs(d) <= 40 + 100 + 20, qPrintable(QString::number(d))); // + device buffer, recorder latency
+        // 40 ms plus the 100 ms device buffer, plus what the monitor recording
+        // itself lags (its 10 ms fragments and the null sink's latency).
+        QVERIFY2(std::abs(d) <= 40 + 100 + 30, qPrintable(QString::number(d)));
     }
 }
 
@@ -588,6 +590,16 @@ void TestDecoder::resumeFromStoredSecond() {
             cut = reader.AudioEntries()[i].pos;
             break;
         }
+    // Where an audio-only seek to the stored second lands (a packet's time
+    // is the sum of the whole-microsecond packet durations before it).
+    int landing = first;
+    if (afterSeek) {
+        reader.Seek(0, qint64(stored) * 1000000, AVSEEK_FLAG_ANY);
+        PacketPtr pkt(av_packet_alloc());
+        QCOMPARE(reader.ReadPacket(pkt.get()), 0);
+        landing = int(pkt->pts / 1000000);
+        QVERIFY(landing == stored || landing == stored - 1);
+    }
     reader.Close();
     QFile src(m_long.path);
     src.open(QIODevice::ReadOnly);
@@ -599,7 +611,7 @@ void TestDecoder::resumeFromStoredSecond() {
     h->Play(Item(m_long, m_local->path()), stored);
     QVERIFY(waitFor([&] { return !h->playing.isEmpty() && h->LastSecond() >= 0; }, 10000));
     QCOMPARE(h->playing.first(), qMakePair(-1, false));
-    QCOMPARE(h->playing[1], qMakePair(first, afterSeek));
+    QCOMPARE(h->playing[1], qMakePair(landing, afterSeek));
     h->StopAndWait();
 }
 
