@@ -118,6 +118,7 @@ private Q_SLOTS:
     void avSync();
     void localFailures_data();
     void localFailures();
+    void harnessLeaksNothing();
 
     void streamsWhileFilling();
     void interruptedPlayResumes();
@@ -497,6 +498,32 @@ void TestDecoder::localFailures() {
     QCOMPARE(h->errors.size(), 1);
     QCOMPARE(h->errors[0].code, code);
     QCOMPARE(h->started, 0);
+}
+
+void TestDecoder::harnessLeaksNothing() {
+    NEEDS_AUDIO();
+    // The harness tool built with LeakSanitizer: a play with a seek, and a
+    // play that fails, each to its end.
+    const QString video = m_local->filePath(QFileInfo(m_video.path).fileName());
+    QFile::copy(m_video.path, video);
+    const QString bad = m_local->filePath(QFileInfo(m_tone.path).fileName());
+    {
+        QFile f(bad);
+        f.open(QIODevice::WriteOnly);
+        f.write(ContentServer::RandomBytes(m_tone.size));
+    }
+    const QList<QPair<QStringList, int>> runs{{{video, "--seconds", "4", "--seek", "8"}, 0}, {{bad}, 1}};
+    for (const auto& run : runs) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(MEDIAPLAY_LSAN, run.first);
+        QVERIFY(p.waitForFinished(60000));
+        const QByteArray err = p.readAllStandardError();
+        const QByteArray out = p.readAllStandardOutput();
+        qInfo("%s", out.trimmed().constData());
+        QVERIFY2(!err.contains("LeakSanitizer"), err.constData());
+        QCOMPARE(p.exitCode(), run.second);
+    }
 }
 
 void TestDecoder::streamsWhileFilling() {

@@ -1,7 +1,10 @@
 // mediaplay: plays one .velo file through the real media engine without a
 // window (headless harness) and prints what a benchmark needs.
 //
-//   mediaplay FILE [--seconds N] [--size WxH] [--rate R] [--gain G]
+//   mediaplay FILE [--seconds N] [--size WxH] [--rate R] [--gain G] [--seek S]
+//
+// With --seek, the play seeks to S (nearest key frame) once its second 1 is
+// decoded, and the time from the seek to the next Paint is printed too.
 //
 // Prints one line of "key=value" figures: time from Play to Started and to
 // the first Paint, painted frames, media seconds played, CPU seconds (user +
@@ -26,6 +29,7 @@ int main(int argc, char** argv) {
     }
     const QFileInfo file(args[1]);
     double seconds = 0, rate = 1, gain = 1;
+    int seekTo = -1;
     int width = 1280, height = 720;
     for (int i = 2; i + 1 < args.size(); i += 2) {
         if (args[i] == "--seconds")
@@ -34,6 +38,8 @@ int main(int argc, char** argv) {
             rate = args[i + 1].toDouble();
         else if (args[i] == "--gain")
             gain = args[i + 1].toDouble();
+        else if (args[i] == "--seek")
+            seekTo = args[i + 1].toInt();
         else if (args[i] == "--size") {
             const QStringList wh = args[i + 1].split('x');
             width = wh.value(0).toInt();
@@ -59,17 +65,26 @@ int main(int argc, char** argv) {
     h.decoder->Resize(width, height);
     h.decoder->SetRate(rate);
     h.decoder->SetGain(gain);
-    int ended = 0;
+    int ended = 0, reported = 0; // Playing reports: one per media second
+    qint64 seekAt = -1, seekPaint = -1;
+    QObject::connect(h.decoder.get(), &Decoder::Paint, &app, [&] {
+        if (seekAt >= 0 && seekPaint < 0)
+            seekPaint = h.clock.elapsed() - seekAt;
+    });
     QObject::connect(h.decoder.get(), &Decoder::Playing, &app, [&](int s) {
+        if (seekTo >= 0 && s == 1 && seekAt < 0) {
+            seekAt = h.clock.elapsed();
+            h.decoder->Seek(seekTo, 0);
+        }
         if (s == -2 && ++ended == 1)
             app.quit();
-        if (seconds > 0 && s >= seconds)
+        if (s >= 0 && ++reported > seconds && seconds > 0)
             app.quit();
     });
     QObject::connect(h.decoder.get(), &Decoder::Error, &app, [&] { app.quit(); });
     h.Play(item);
     app.exec();
-    const int played = h.LastSecond() + 1;
+    const int played = reported;
     h.StopAndWait();
 
     rusage use{};
@@ -77,8 +92,8 @@ int main(int argc, char** argv) {
     const double cpu = use.ru_utime.tv_sec + use.ru_stime.tv_sec + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
     const qint64 firstPaint = h.paints.isEmpty() ? -1 : h.paints.first().atMs - h.playAtMs;
     std::printf("started_ms=%lld first_paint_ms=%lld frames=%d media_s=%d cpu_s=%.3f cpu_per_media_s=%.4f "
-                "peak_rss_kib=%ld error=%d\n",
+                "peak_rss_kib=%ld seek_to_paint_ms=%lld error=%d\n",
                 h.startedAtMs - h.playAtMs, firstPaint, int(h.paints.size()), played, cpu,
-                played > 0 ? cpu / played : 0.0, use.ru_maxrss, h.errors.isEmpty() ? 0 : h.errors.first().code);
+                played > 0 ? cpu / played : 0.0, use.ru_maxrss, seekPaint, h.errors.isEmpty() ? 0 : h.errors.first().code);
     return h.errors.isEmpty() ? 0 : 1;
 }
