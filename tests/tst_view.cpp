@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolTip>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -660,6 +661,25 @@ private Q_SLOTS:
         main.SetSidePanel(open);
         QCOMPARE(IconImage(main.toggle()->icon(), 22), ResourceIcon(icon, 22));
         QCOMPARE(IconImage(main.foot()->sideButton()->icon(), 22), ResourceIcon(icon, 22));
+    }
+
+    void englishTexts() {
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral(":/qm/English")));
+        QCoreApplication::installTranslator(&english);
+        QCoreApplication::setApplicationVersion(QStringLiteral("5.3.3.33"));
+        WMain main;
+        QCOMPARE(main.toggle()->toolTip(), QStringLiteral("Toggle Slidebar"));
+        QCOMPARE(main.foot()->sideButton()->toolTip(), QStringLiteral("Open Slidebar"));
+        QCOMPARE(main.foot()->playButton()->toolTip(), QStringLiteral("Play/Pause"));
+        QCOMPARE(main.foot()->gain()->button()->toolTip(), QStringLiteral("Mute/Unmute"));
+        QCOMPARE(main.head()->pinButton()->toolTip(), QStringLiteral("Always on Top"));
+        QCOMPARE(main.head()->closeButton()->toolTip(), QStringLiteral("Exit"));
+        QStringList labels;
+        for (QLabel* l : main.logo()->findChildren<QLabel*>())
+            labels << l->text();
+        QVERIFY(labels.contains(QStringLiteral("Version 5.3.3.33")));
+        QCoreApplication::removeTranslator(&english);
     }
 
     // --- frames ---
