@@ -40,14 +40,18 @@ QLineEdit* Field(QWidget* parent, const QString& placeholder) {
 
 WAddCourse::WAddCourse(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("addCourse"));
+    // The message dialog is dark; the application's label and field colours
+    // are made for the light pages.
+    setStyleSheet(
+        QStringLiteral("QLabel, QLineEdit, QPushButton {color: #EEE} QLineEdit {padding: 2px 4px}"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(20, 16, 20, 16);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
 
     m_link = Field(this, QStringLiteral("https://%1/...").arg(QString::fromLatin1(BrandConfig::siteHost)));
-    m_lid = Field(this, QString(24, QLatin1Char('0')));
-    m_cid = Field(this, QString(24, QLatin1Char('0')));
+    m_lid = Field(this, QString());
+    m_cid = Field(this, QString());
     m_folder = Field(this, QString());
     m_folder->setText(DefaultFolder());
     auto* choose = new QPushButton(tr("Choose"), this);
