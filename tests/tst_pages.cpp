@@ -310,6 +310,19 @@ private Q_SLOTS:
         QCOMPARE(m_win.calls.size(), 2);
     }
 
+    // A real click, through the window and the kinetic scroll area, opens the course.
+    void libraryClickThroughScroller() {
+        for (int i = 1; i <= 30; ++i)
+            AddRow(i, Info(QStringLiteral("Course %1").arg(i)), "/x", i);
+        WSide side(&m_win);
+        side.resize(350, 400);
+        side.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&side));
+        WCourse* row = Rows(side.library())[0];
+        QTest::mouseClick(row->nameLabel(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+        QTRY_COMPARE(m_win.calls, QStringList{"course " + Hex(30) + " " + Hex(80)});
+    }
+
     void libraryMenu() {
         AddRow(1, Info("One"), "/x/1", 1);
         SCourses page(&m_win);
