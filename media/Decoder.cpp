@@ -35,6 +35,10 @@ QString number(double v) { return QString::number(v, 'g', 6); }
 // any realm's (platforms whose audio back-end names its realm otherwise);
 // without a match the system's default device.
 QAudioDeviceInfo outputDevice(const QString& name) {
+    // The settings' first choice names the system's default itself; listing
+    // the devices costs tens of milliseconds on some back-ends.
+    if (name == QLatin1String("Default Output Device"))
+        return QAudioDeviceInfo::defaultOutputDevice();
     const auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
     for (const QAudioDeviceInfo& d : devices)
         if (d.realm() == "default" && d.deviceName() == name)
