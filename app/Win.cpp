@@ -1,16 +1,66 @@
 #include "app/Win.h"
 
+#include "app/MError.h"
 #include "app/WDialog.h"
+#include "course/BButton.h"
+#include "course/CourseModel.h"
+#include "course/SCourse.h"
+#include "course/WContent.h"
+#include "course/WExam.h"
+#include "course/WMedia.h"
+#include "course/WSide.h"
+#include "course/WText.h"
+#include "media/Decoder.h"
+#include "net/CourseRefresh.h"
+#include "net/UploadQueue.h"
+#include "net/VersionCheck.h"
+#include "platform/Platform.h"
+#include "store/AppGlobals.h"
 #include "store/Database.h"
+#include "store/Settings.h"
+#include "view/WFoot.h"
+#include "view/WGain.h"
+#include "view/WHead.h"
+#include "view/WMain.h"
+#include "view/WRate.h"
+#include "view/WSlider.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
 #include <QSizeGrip>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QWheelEvent>
+#include <QWindow>
+
+namespace {
+// Playback areas narrower than this put the side panel below them.
+constexpr int kWideWidth = 650;
+constexpr int kSideWidth = 350;
+constexpr int kSeekStep = 10; // seconds per key or mouse-button seek
+constexpr int kSeekBackward = 1;
+constexpr int kSeekForward = 16;
+constexpr int kSeekNearest = 0;
+
+Settings& S() { return *Settings::instance(); }
+} // namespace
 
 Win::Win(QWidget* parent) : QFrame(parent) {
+    m_network = new QNetworkAccessManager(this);
+    m_network->setTransferTimeout(60000);
+    m_network->setAutoDeleteReplies(true);
+    m_refresh = new CourseRefresh(m_network, this);
+    m_uploads = new UploadQueue(m_network, this);
+    m_version = new VersionCheck(m_network, this);
+
     setWindowModality(Qt::NonModal);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFocusPolicy(Qt::ClickFocus);
@@ -18,23 +68,188 @@ Win::Win(QWidget* parent) : QFrame(parent) {
     setMinimumSize(352, 198);
     resize(900, 600);
 
-    auto* grid = new QGridLayout(this);
-    grid->setSpacing(1);
-    grid->setContentsMargins(1, 1, 1, 1);
-    auto* grip = new QSizeGrip(this);
-    grip->setFixedSize(16, 16);
-    grid->addWidget(grip, 1, 1, Qt::AlignBottom | Qt::AlignRight);
-    grid->setRowStretch(0, 1);
-    grid->setColumnStretch(0, 1);
+    m_largeFont = MakeLargeFont();
+    // Made before the side panel: its rows may ask for icons while it builds.
+    m_icons = MakeIconTable();
+
+    m_grid = new QGridLayout(this);
+    m_grid->setSpacing(1);
+    m_grid->setContentsMargins(1, 1, 1, 1);
+    m_main = new WMain(this);
+    m_grid->addWidget(m_main, 0, 0);
+    m_side = new WSide(this, this);
+    Placement();
+    m_grip = new QSizeGrip(this);
+    m_grip->setFixedSize(16, 16);
 
     show();
-    ReadLibrary();
+    setCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+
+    // A thread object that moves itself into its thread: it cannot have a
+    // parent, so the window owns it directly and deletes it last.
+    m_decoder = new Decoder;
+    connect(m_decoder, &Decoder::Paint, m_main, &WMain::Frame);
+    connect(m_decoder, &Decoder::Loading, m_main, &WMain::ShowLoading);
+    connect(m_decoder, &Decoder::Started, m_main, &WMain::Start);
+    connect(m_decoder, &Decoder::Downloading, m_main->foot(), &WFoot::SetAvailable);
+    connect(m_decoder, &Decoder::Playing, this, &Win::Position);
+    connect(m_decoder, &Decoder::Error, this, &Win::PlayError);
+    m_decoder->Resize(int(m_main->width() * devicePixelRatioF()), int(m_main->height() * devicePixelRatioF()));
+
+    m_main->installEventFilter(this);
+    WHead* head = m_main->head();
+    connect(head, &WHead::Pin, this, &Win::Pin);
+    connect(head, &WHead::Minimize, this, &QWidget::showMinimized);
+    connect(head, &WHead::Maximize, this, &QWidget::showMaximized);
+    connect(head, &WHead::Normalize, this, &QWidget::showNormal);
+    connect(head, &WHead::FullScreen, this, &QWidget::showFullScreen);
+    connect(head, &WHead::Exit, this, &QWidget::close);
+    WFoot* foot = m_main->foot();
+    connect(foot, &WFoot::PlayPause, this, [this] { PlayPause(-1); });
+    connect(foot, &WFoot::Seek, this, [this](int second) { m_decoder->Seek(second, kSeekNearest); });
+    connect(foot->gain(), &WGain::Changed, this, [this](int v) {
+        S().pgain = v;
+        m_decoder->SetGain(v / 100.0);
+    });
+    connect(foot->rate(), &WRate::Changed, this, &Win::Rate);
+    auto toggleSide = [this] {
+        const bool show = !m_side->isVisible();
+        ShowSidePanel(show);
+    };
+    connect(foot, &WFoot::SidePanel, this, toggleSide);
+    connect(m_main->toggle(), &QAbstractButton::clicked, this, toggleSide);
+    connect(m_main->error(), &MError::Retry, this, [this] {
+        if (m_media)
+            OpenRow(m_media);
+    });
+    connect(m_main->error(), &MError::Redownload, this, [this] {
+        if (!m_media)
+            return;
+        QPointer<WMedia> media = m_media;
+        DeleteMediaFiles(media);
+        if (media)
+            OpenRow(media);
+    });
+    connect(m_main->error(), &MError::GoToExam, this, [this] {
+        if (m_gate)
+            OpenRow(m_gate);
+    });
+    foot->gain()->Step(S().pgain, false);
+    foot->rate()->Step(S().prate, false);
+
+    connect(m_refresh, &CourseRefresh::Refused, this, [this](int code) {
+        EndOpening();
+        CloseCourse(code, 0, QString());
+    });
+    connect(m_refresh, &CourseRefresh::Opened, this, &Win::Opened);
+    connect(m_refresh, &CourseRefresh::CoverReady, m_main, &WMain::SetCourse);
+    connect(m_version, &VersionCheck::Checked, this, [this](int notice) {
+        if (notice == VersionCheck::None)
+            return;
+        m_main->ShowError(notice);
+        if (notice == VersionCheck::Unsupported)
+            m_side->hide();
+    });
+    m_uploads->SendQueued();
+    m_version->Start();
+
+    Platform* platform = Platform::instance();
+    connect(platform, &Platform::MediaKey, this, [this] {
+        PlayPause(-1);
+        if (m_playing)
+            activateWindow();
+    });
+    connect(platform, &Platform::MediaPlay, this, [this] { PlayPause(1); });
+    connect(platform, &Platform::MediaPause, this, [this] { PlayPause(0); });
+
+    m_timer.start(1000, this);
+    setCursor(Qt::ArrowCursor);
 }
 
-void Win::ReadLibrary() {
+Win::~Win() {
+    delete m_decoder; // stops the play and joins its threads
+    Platform::instance()->KeepAwake(false);
+    Platform::instance()->MediaState(QString(), false);
+}
+
+// --- courses -----------------------------------------------------------------
+
+void Win::Course(const QByteArray& lid, const QByteArray& cid) {
+    if (m_courseOpen)
+        return;
+    m_courseOpen = true;
+    setCursor(Qt::WaitCursor);
+    m_side->setEnabled(false);
+    m_main->ShowLoading(0, QString());
+    QCoreApplication::processEvents();
+
     QSqlQuery q(QSqlDatabase::database());
-    if (!q.exec(QStringLiteral("SELECT lid, cid, path, info FROM courses ORDER BY last DESC")))
+    q.prepare(QStringLiteral("SELECT * FROM courses WHERE lid = ? AND cid = ?"));
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    if (!q.exec()) {
+        // The opening state stays: "Reset APP" is the way on.
         DbError(q.lastError());
+        return;
+    }
+    if (!q.next()) {
+        m_courseOpen = false;
+        EndOpening();
+        m_main->ShowIdle();
+        return;
+    }
+    m_lid = lid;
+    m_cid = cid;
+    m_refresh->RefreshCourse(CourseRecord::FromRecord(q.record()));
+}
+
+void Win::Opened(const CourseOpening& opening) {
+    m_lid = opening.lid;
+    m_cid = opening.cid;
+    m_folder.setPath(opening.folder);
+    setWindowTitle(opening.title);
+    m_decoder->SetCourse(opening.folder, opening.remoteBase);
+    m_side->OpenCourse(opening.folder, opening.info, opening.data, opening.userRecord);
+    EndOpening();
+}
+
+void Win::EndOpening() {
+    setCursor(Qt::ArrowCursor);
+    m_side->setEnabled(true);
+}
+
+void Win::CloseCourse(int code, int number, const QString& text) {
+    if (!m_courseOpen)
+        return;
+    if (code == 0 && ExamCheck())
+        return;
+    Stop(true, false);
+    m_courseOpen = false;
+    QCoreApplication::processEvents();
+    if (code != 0)
+        m_main->ShowError(code, number, text);
+    else
+        m_main->ShowIdle();
+    ShowSidePanel(true);
+    m_side->ShowLibrary();
+}
+
+void Win::ShowIdle() { m_main->ShowIdle(); }
+
+void Win::AddDownload(WMedia* row, bool low) {
+    // The download queue takes (lid, cid, item id, low, size, name) here.
+    Q_UNUSED(row);
+    Q_UNUSED(low);
+}
+
+void Win::DeleteMediaFiles(WMedia* row) {
+    if (!row)
+        return;
+    if (row == m_media)
+        Stop(false, false);
+    for (bool low : {false, true})
+        QFile::remove(CourseModel::MediaPath(row->folder(), row->id(), low));
 }
 
 bool Win::DbError(const QSqlError& error) {
@@ -48,4 +263,292 @@ bool Win::DbError(const QSqlError& error) {
                         QStringLiteral("</div>"),
                     true);
     return true;
+}
+
+bool Win::ExamCheck() {
+    if (!m_gate || !m_gate->running())
+        return false;
+    auto* dialog = new WDialog(this);
+    dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
+    dialog->SetText(tr("Exam Active."), true);
+    return true;
+}
+
+// --- rows and playback ---------------------------------------------------------
+
+void Win::OpenRow(WContent* row) {
+    if (!row || row == m_row || m_decoder->PendingPlays() > 1 || ExamCheck())
+        return;
+    Stop(false, false);
+    m_main->ShowLoading(0, QString());
+    m_gate = row->gate();
+    if (m_gate && !m_gate->passed()) {
+        m_main->ShowError(5);
+        return;
+    }
+    m_row = row;
+    row->SetSelected(true);
+    if (auto* media = qobject_cast<WMedia*>(row)) {
+        m_media = media;
+        m_decoder->Play(media->row());
+    } else if (auto* exam = qobject_cast<WExam*>(row)) {
+        m_gate = exam;
+        m_main->ShowExam(row->row());
+    } else {
+        m_main->ShowText(row->row());
+    }
+}
+
+void Win::Stop(bool keepView, bool wait) {
+    PlayPause(0);
+    if (!keepView)
+        m_main->ShowPoster();
+    if (m_row) {
+        m_row->SetSelected(false);
+        if (qobject_cast<WMedia*>(m_row.data())) {
+            const QByteArray id = m_row->id();
+            QSqlQuery q(QSqlDatabase::database());
+            q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+            q.addBindValue(id);
+            q.addBindValue(m_second);
+            q.exec(); // a failed write loses only the resume point
+            const QByteArray payload = m_watch.Close(id);
+            if (!payload.isEmpty())
+                m_uploads->QueueUpload(UploadQueue::Watch, m_lid, m_cid, payload, m_closing);
+            m_second = 0;
+            m_main->foot()->SetPosition(0);
+            m_decoder->Stop(wait);
+        }
+    } else if (wait) {
+        m_decoder->Stop(true);
+    }
+    m_row = nullptr;
+    m_gate = nullptr;
+}
+
+void Win::PlayPause(int mode) {
+    if (!m_decoder)
+        return;
+    m_main->Activity(true);
+    m_playing = m_decoder->PlayPause(mode);
+    m_main->foot()->SetPlaying(m_playing);
+    // Keep the desktop awake exactly while something plays.
+    Platform::instance()->KeepAwake(m_playing && m_media);
+    Platform::instance()->MediaState(m_media ? m_media->row().name : QString(), m_playing);
+}
+
+void Win::Rate(int step) {
+    S().prate = step;
+    const double rate = (step + 5) / 10.0;
+    m_decoder->SetRate(rate);
+    m_main->foot()->rate()->SetLabel(QString::asprintf("%01.1fx", rate));
+    if (step > 5 && !S().pratea) {
+        auto* dialog = new WDialog(this);
+        dialog->AddButton(tr("Understand"), [] {
+            S().pratea = true;
+            S().Write(QStringLiteral("pratea"), QByteArrayLiteral("1"));
+        });
+        dialog->SetText(tr("Rate Computation."), true);
+    }
+}
+
+void Win::Position(int second, bool afterSeek) {
+    if (second < 0) {
+        PlayPause(second == -1 ? 1 : 0);
+        ShowSidePanel(true);
+        return;
+    }
+    m_watch.Position(second, afterSeek);
+    m_second = second;
+    m_main->foot()->SetPosition(second);
+}
+
+void Win::PlayError(int code, int number, const QString& text) {
+    Stop(false, false);
+    ShowSidePanel(true);
+    m_main->ShowError(code, number, text);
+}
+
+void Win::SeekBy(int seconds, int mode) { m_decoder->Seek(m_second + seconds, mode); }
+
+// --- window --------------------------------------------------------------------
+
+void Win::ShowSidePanel(bool show) {
+    m_side->setVisible(show);
+    m_main->SetSidePanel(show);
+}
+
+void Win::Placement() {
+    const bool wide = width() > kWideWidth;
+    const int compact = wide ? 0 : 1;
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    m_main->SetSidePanelVertical(!wide);
+    m_side->setMaximumWidth(wide ? kSideWidth : QWIDGETSIZE_MAX);
+    m_grid->removeWidget(m_side);
+    if (wide)
+        m_grid->addWidget(m_side, 0, 1);
+    else
+        m_grid->addWidget(m_side, 1, 0);
+}
+
+void Win::Pin() {
+    m_pinned = !m_pinned;
+    Platform::instance()->Topmost(this, m_pinned);
+    m_main->head()->SetPinned(m_pinned);
+}
+
+void Win::ToggleFullScreen() {
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+}
+
+void Win::keyPressEvent(QKeyEvent* e) {
+    m_main->Activity(true);
+    WFoot* foot = m_main->foot();
+    switch (e->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_MediaPlay:
+    case Qt::Key_MediaTogglePlayPause:
+        PlayPause(-1);
+        break;
+    case Qt::Key_BracketLeft:
+        foot->rate()->Step(-1, true);
+        break;
+    case Qt::Key_BracketRight:
+        foot->rate()->Step(1, true);
+        break;
+    case Qt::Key_Left:
+        SeekBy(-kSeekStep, kSeekBackward);
+        break;
+    case Qt::Key_Right:
+        SeekBy(kSeekStep, kSeekForward);
+        break;
+    case Qt::Key_Up:
+        foot->gain()->Step(foot->gain()->slider()->singleStep(), true);
+        break;
+    case Qt::Key_Down:
+        foot->gain()->Step(-foot->gain()->slider()->singleStep(), true);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        ToggleFullScreen();
+        break;
+    case Qt::Key_Escape:
+        if (isFullScreen())
+            showNormal();
+        break;
+    default:
+        QFrame::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+}
+
+void Win::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::BackButton)
+        SeekBy(-kSeekStep, kSeekBackward);
+    else if (e->button() == Qt::ForwardButton)
+        SeekBy(kSeekStep, kSeekForward);
+    else
+        QFrame::mouseReleaseEvent(e);
+}
+
+void Win::resizeEvent(QResizeEvent* e) {
+    QFrame::resizeEvent(e);
+    Placement();
+    if (m_grip) {
+        m_grip->move(width() - m_grip->width(), height() - m_grip->height());
+        m_grip->raise();
+    }
+}
+
+void Win::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    if (ExamCheck())
+        return;
+    hide();
+    QCoreApplication::processEvents();
+    m_closing = true;
+    Stop(true, true);
+    S().Write(QStringLiteral("prate"), S().prate);
+    S().Write(QStringLiteral("pgain"), S().pgain);
+    QCoreApplication::quit();
+}
+
+void Win::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::WindowStateChange && m_main) {
+        m_main->head()->SetWindowState(isMaximized(), isFullScreen());
+        m_main->Activity(true);
+    }
+    QFrame::changeEvent(e);
+}
+
+bool Win::event(QEvent* e) {
+    if (Settings::instance() && S().ppause && m_decoder) {
+        if (e->type() == QEvent::WindowActivate)
+            PlayPause(1);
+        else if (e->type() == QEvent::WindowDeactivate)
+            PlayPause(0);
+    }
+    return QFrame::event(e);
+}
+
+void Win::timerEvent(QTimerEvent* e) {
+    if (e->timerId() == m_timer.timerId()) {
+        if (m_playing)
+            m_main->Activity(false);
+        return;
+    }
+    QFrame::timerEvent(e);
+}
+
+bool Win::eventFilter(QObject* watched, QEvent* e) {
+    if (watched != m_main)
+        return QFrame::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        m_dragging = me->button() == Qt::LeftButton && !isFullScreen();
+        m_dragAnchor = me->globalPos();
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        m_dragging = false;
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton)
+            ToggleFullScreen();
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            PlayPause(-1);
+        break;
+    case QEvent::MouseMove:
+        if (m_dragging) {
+            const QPoint global = static_cast<QMouseEvent*>(e)->globalPos();
+            move(pos() + global - m_dragAnchor);
+            m_dragAnchor = global;
+        }
+        break;
+    case QEvent::Resize:
+        if (m_decoder)
+            m_decoder->Resize(int(m_main->width() * devicePixelRatioF()),
+                              int(m_main->height() * devicePixelRatioF()));
+        break;
+    case QEvent::Wheel: {
+        WGain* gain = m_main->foot()->gain();
+        const int step = gain->slider()->singleStep();
+        gain->Step(static_cast<QWheelEvent*>(e)->angleDelta().y() > 0 ? step : -step, true);
+        return true;
+    }
+    case QEvent::HoverMove:
+        m_main->Activity(true);
+        break;
+    default:
+        break;
+    }
+    return false;
 }

@@ -1,21 +1,129 @@
 #pragma once
+#include "course/WContent.h"
+#include "course/WExam.h"
+#include "course/WMedia.h"
+#include "course/WinApi.h"
+#include "net/WatchRecord.h"
+
+#include <QBasicTimer>
+#include <QByteArray>
+#include <QDir>
 #include <QFrame>
+#include <QHash>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
 
+class CourseRefresh;
+class Decoder;
+class QGridLayout;
+class QNetworkAccessManager;
+class QSizeGrip;
 class QSqlError;
+class UploadQueue;
+class VersionCheck;
+class WExam;
+class WMain;
+class WSide;
+struct CourseOpening;
 
-// The single top-level window. Until the playback area and the side panel
-// arrive it is the bare frameless frame that shows the library's database
-// state. Lives in the GUI thread from start-up until the event loop ends.
-class Win : public QFrame {
+// The single top-level window and the hub of the running program: it owns the
+// playback area, the side panel with every page, the Decoder and the network
+// client of the application server; it turns input (keys, mouse, media key,
+// window focus) into player actions, routes rows opened on the course page to
+// the overlays or the player, keeps the position and the watched stretches of
+// the playing item, and stores the rate and volume when it closes.
+//
+// Lives in the GUI thread from start-up until the event loop ends. The
+// Decoder's signals arrive queued from its threads.
+class Win : public QFrame, public WinApi {
     Q_OBJECT
 public:
     // Shows itself during construction.
     explicit Win(QWidget* parent = nullptr);
+    ~Win() override;
 
+    // WinApi: what the pages ask of the window.
+    void Course(const QByteArray& lid, const QByteArray& cid) override;
+    void CloseCourse(int code, int number, const QString& text) override;
+    void OpenRow(WContent* row) override;
+    void ShowIdle() override;
+    void AddDownload(WMedia* row, bool low) override;
+    void DeleteMediaFiles(WMedia* row) override;
     // false for an error of type 0; otherwise shows the database error dialog
     // over the window and returns true.
-    bool DbError(const QSqlError& error);
+    bool DbError(const QSqlError& error) override;
+    QFont LargeFont() const override { return m_largeFont; }
+    QPixmap Icon(const QString& key) const override { return m_icons.value(key); }
+
+    // Ends the current play. keepView leaves the playback area as it is
+    // (otherwise the course's picture shows); wait joins the Decoder's thread
+    // (only when the program ends).
+    void Stop(bool keepView, bool wait);
+    // 1 play, 0 pause, -1 toggle.
+    void PlayPause(int mode);
+    // The playback-rate step 0..35; rate = (step + 5) / 10.
+    void Rate(int step);
+    // When an exam runs, says so in a dialog and returns true.
+    bool ExamCheck();
+
+    WMain* playbackArea() const { return m_main; }
+    WSide* sidePanel() const { return m_side; }
+    Decoder* decoder() const { return m_decoder; }
+    UploadQueue* uploads() const { return m_uploads; }
+    QNetworkAccessManager* network() const { return m_network; }
+    bool courseOpen() const { return m_courseOpen; }
+    bool playing() const { return m_playing; }
+    int currentSecond() const { return m_second; }
+    WContent* currentRow() const { return m_row; }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void ReadLibrary();
+    void Placement();
+    void Position(int second, bool afterSeek);
+    void PlayError(int code, int number, const QString& text);
+    void Opened(const CourseOpening& opening);
+    void EndOpening();
+    void ShowSidePanel(bool show);
+    void SeekBy(int seconds, int mode);
+    void ToggleFullScreen();
+    void Pin();
+
+    bool m_pinned = false;
+    bool m_dragging = false;
+    bool m_courseOpen = false;
+    bool m_playing = false;
+    bool m_closing = false;
+    int m_second = 0;
+    int m_compact = -1;
+    QPoint m_dragAnchor;
+    QByteArray m_lid;
+    QByteArray m_cid;
+    QDir m_folder;
+    WatchRecord m_watch;
+    QPointer<WContent> m_row;     // the content row last opened
+    QPointer<WMedia> m_media;     // the media row handed to the Decoder
+    QPointer<WExam> m_gate;       // the exam gating the row, or the exam shown
+
+    QFont m_largeFont;
+    QHash<QString, QPixmap> m_icons;
+    QGridLayout* m_grid = nullptr;
+    QSizeGrip* m_grip = nullptr;
+    WMain* m_main = nullptr;
+    WSide* m_side = nullptr;
+    Decoder* m_decoder = nullptr;
+    QNetworkAccessManager* m_network = nullptr;
+    CourseRefresh* m_refresh = nullptr;
+    UploadQueue* m_uploads = nullptr;
+    VersionCheck* m_version = nullptr;
+    QBasicTimer m_timer; // the coarse one-second tick
 };

@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
 # Builds the player and runs it on its built-in defaults: the demo publisher's
 # hosts, answered by the test publisher server on loopback inside the network
-# sandbox when that is available.
+# sandbox (tools/netbox.sh), with the sample course in the library.
+#   TARSILO_PROFILE   the player's data home (default: <build>/demo-profile)
+# Without a DISPLAY the player runs on a virtual X server.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash tools/install-deps.sh
 build=${TARSILO_BUILD_DIR:-$root/build/dev}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tarsilo
+cmake --build "$build" -j"$(nproc)" --target tarsilo velo tarsilo-server tarsilo-seed
+
+publisher=$build/demo-publisher
+echo "Making the sample course (first run only, a few minutes)..." >&2
+bash tools/demo/make-demo.sh --velo "$build/tools/velo/velo" "$publisher" >&2
+# shellcheck disable=SC1091
+source "$publisher/course.env"
+
+export XDG_DATA_HOME=${TARSILO_PROFILE:-$build/demo-profile}
+mkdir -p "$XDG_DATA_HOME"
+"$build/tools/demo/tarsilo-seed" "$XDG_DATA_HOME/Tarsilo" "$LID" "$CID" "$XDG_DATA_HOME/courses/sample"
+
 if [ -z "${DISPLAY:-}" ]; then
     echo "No DISPLAY: starting the player on a virtual X server (Xvfb)." >&2
     # shellcheck source=tools/services.sh
     source tools/services.sh start
 fi
-exec "$build/app/tarsilo" "$@"
+export NETBOX_PUBLISHER=$publisher
+export TARSILO_SERVER=$build/tools/server/tarsilo-server
+exec tools/netbox.sh "$build/app/tarsilo" "$@"
