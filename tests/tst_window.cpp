@@ -1,0 +1,157 @@
+// The road of one play through the real main window, under X, against the
+// test publisher server in the network sandbox with the demo course: open the
+// course (refresh with a new description, pictures fetched), play the long
+// video, seek from 100 s to 300 s, stop at 320 s; the resume point is stored
+// and the watch report with its two stretches reaches the server.
+#include "app/Win.h"
+#include "course/SCourse.h"
+#include "course/WAddCourse.h"
+#include "course/WMedia.h"
+#include "course/WSide.h"
+#include "media/Decoder.h"
+#include "net/UploadQueue.h"
+#include "store/Database.h"
+#include "store/Settings.h"
+#include "view/WMain.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QVariant Value(const QString& sql, const QByteArray& lid, const QByteArray& cid) {
+    QSqlQuery q;
+    q.prepare(sql);
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    return q.exec() && q.next() ? q.value(0) : QVariant();
+}
+
+QMap<QString, QString> CourseEnv() {
+    QMap<QString, QString> env;
+    QFile f(qEnvironmentVariable("TARSILO_PUBLISHER_DIR") + "/course.env");
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.contains('='))
+                env.insert(QString::fromLatin1(line.left(line.indexOf('='))),
+                           QString::fromLatin1(line.mid(line.indexOf('=') + 1)).trimmed());
+    return env;
+}
+
+// The request log's POST bodies of the given envelope kind.
+QList<QByteArray> Posted(int kind) {
+    QList<QByteArray> bodies;
+    QFile f(qEnvironmentVariable("TARSILO_SERVER_LOG"));
+    if (!f.open(QIODevice::ReadOnly))
+        return bodies;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.value("method").toString() == "POST" && o.value("kind").toInt(-1) == kind)
+            bodies << QByteArray::fromBase64(o.value("body").toString().toLatin1());
+    }
+    return bodies;
+}
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void onePlayEndToEnd() {
+        const auto env = CourseEnv();
+        QVERIFY2(env.contains("LID") && env.contains("CID"), "the demo course is missing");
+        const QByteArray lid = QByteArray::fromHex(env["LID"].toLatin1());
+        const QByteArray cid = QByteArray::fromHex(env["CID"].toLatin1());
+        const QByteArray longVideo = QByteArray::fromHex("64d1d0a0c0ffee0000000103");
+
+        QTemporaryDir dir;
+        QVERIFY(Database::Open(dir.filePath("data")));
+        const QString folder = dir.filePath("course");
+        QCOMPARE(WAddCourse::Store(lid, cid, folder), WAddCourse::Ok);
+        const qint64 added = Value("SELECT last FROM courses WHERE lid=? AND cid=?", lid, cid).toLongLong();
+        Settings settings;
+        Settings::setInstance(&settings);
+        settings.SetLanguage("English");
+        settings.pratea = true; // no fast-playback notice in the way
+        settings.ltr = true;
+
+        Win win;
+        QTest::qWait(50);
+        // The long video sits behind the first segment's check: report it
+        // passed (3 of 3), as taking the exam earlier would have.
+        const QByteArray exam = QByteArray::fromHex("64d1d0a0c0ffee0000000401");
+        QByteArray report = exam + char(3);
+        for (const char* q : {"64d1e0a0c0ffee0000000001", "64d1e0a0c0ffee0000000002", "64d1e0a0c0ffee0000000003"})
+            report += QByteArray::fromHex(q) + char(0);
+        QSignalSpy sent(win.uploads(), &UploadQueue::Sent);
+        win.uploads()->QueueUpload(UploadQueue::Exam, lid, cid, report, false);
+        QVERIFY(sent.wait(10000));
+        QVERIFY(sent.first().at(1).toBool());
+
+        win.Course(lid, cid);
+        QTRY_VERIFY_WITH_TIMEOUT(win.sidePanel()->coursePage()->isVisible(), 20000);
+        QVERIFY(Value("SELECT sync FROM courses WHERE lid=? AND cid=?", lid, cid).toLongLong() != 0);
+        QVERIFY(!Value("SELECT data FROM courses WHERE lid=? AND cid=?", lid, cid).isNull());
+        const QJsonObject info =
+            QJsonDocument::fromJson(Value("SELECT info FROM courses WHERE lid=? AND cid=?", lid, cid).toByteArray())
+                .object();
+        QVERIFY(!info.value("name").toString().isEmpty());
+        QTRY_VERIFY(Value("SELECT last FROM courses WHERE lid=? AND cid=?", lid, cid).toLongLong() >= added);
+        const QString cover = info.value("img").toString();
+        QVERIFY(!cover.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/data/" + cover), 10000);
+
+        WMedia* row = nullptr;
+        for (WMedia* m : win.sidePanel()->coursePage()->findChildren<WMedia*>())
+            if (m->id() == longVideo)
+                row = m;
+        QVERIFY(row);
+
+        // Fast enough to reach 100 s soon; the decoder reports every media second.
+        win.Rate(35);
+        Decoder* decoder = win.decoder();
+        bool seeked = false;
+        int stoppedAt = -1;
+        connect(decoder, &Decoder::Playing, this, [&](int second, bool) {
+            if (second >= 100 && !seeked && decoder->Available() >= 300) {
+                seeked = true;
+                decoder->Seek(300, 0);
+            } else if (seeked && second >= 320 && stoppedAt < 0) {
+                stoppedAt = win.currentSecond();
+                win.Stop(false, false);
+            }
+        });
+        QSignalSpy started(decoder, &Decoder::Started);
+        win.OpenRow(row);
+        QVERIFY(started.wait(30000));
+        QVERIFY(win.playing());
+        QTRY_VERIFY_WITH_TIMEOUT(stoppedAt >= 0, 120000);
+        QCOMPARE(stoppedAt, 320);
+
+        QSqlQuery q;
+        q.prepare("SELECT num FROM metas WHERE id=? AND key=0");
+        q.addBindValue(longVideo);
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toInt(), 320);
+
+        // One watch report: the item id and the stretches (0, 20) and (60, 64).
+        const QByteArray stretches = QByteArray::fromHex("00000014003c0040");
+        QTRY_VERIFY_WITH_TIMEOUT(Posted(110).size() == 1, 10000);
+        QVERIFY(Posted(110).first().endsWith(longVideo + stretches));
+        QTRY_COMPARE(Value("SELECT count(*) FROM uploads WHERE ?=?", lid, lid).toInt(), 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setApplicationName("Tarsilo");
+    TestWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_window.moc"
