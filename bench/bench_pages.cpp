@@ -1,8 +1,9 @@
 // How long the side panel's pages take to build: the course page for a course
 // of 2,000 items and the library of 1,000 courses, each until the page is laid
-// out in a 350-pixel panel. Prints the median and the worst of several runs.
+// out in a 350-pixel panel, with the application stylesheet. Prints the median and the worst of several runs.
 //
 // Run: QT_QPA_PLATFORM=offscreen bench_pages [runs]
+#include "app/StyleSheet.h"
 #include "course/SCourse.h"
 #include "course/SCourses.h"
 #include "course/WSide.h"
@@ -115,6 +116,8 @@ Figures Measure(int runs, const std::function<void()>& run) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The application's stylesheet: polishing every widget with it is part of the cost.
+    app.setStyleSheet(StyleSheet::Build());
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;

@@ -18,7 +18,7 @@ void SCourse::Load(const QString& folder, const QJsonObject& info, const QJsonAr
     CloseSearch();
     SetTitle(QFontMetrics(m_win->LargeFont())
                  .elidedText(info.value(QStringLiteral("name")).toString(), Qt::ElideRight, 2300));
-    auto* list = new QWidget;
+    QWidget* list = NewContent();
     m_list = new QVBoxLayout(list);
     m_list->setSpacing(0);
     m_list->setContentsMargins(0, 0, 0, 10);
@@ -62,7 +62,7 @@ void SCourse::Load(const QString& folder, const QJsonObject& info, const QJsonAr
         }
     }
     m_list->addStretch(1);
-    SetContent(list);
+    ShowContent();
     show();
 }
 

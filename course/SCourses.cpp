@@ -47,11 +47,10 @@ SCourses::SCourses(WinApi* win, QWidget* parent) : WSPane(parent), m_win(win) {
 
 bool SCourses::Reload() {
     CloseSearch();
-    auto* list = new QWidget;
+    QWidget* list = NewContent();
     m_list = new QVBoxLayout(list);
     m_list->setContentsMargins(15, 15, 15, 15);
     m_list->setSpacing(15);
-    SetContent(list);
 
     QSqlQuery q(QSqlDatabase::database());
     q.setForwardOnly(true);
@@ -70,6 +69,7 @@ bool SCourses::Reload() {
         return false;
     }
     m_list->addStretch(1);
+    ShowContent();
     show();
     QApplication::processEvents();
     setEnabled(true);
@@ -91,6 +91,7 @@ void SCourses::ShowNotice() {
     m_list->addWidget(notice);
     m_list->addWidget(button, 0, Qt::AlignHCenter);
     m_list->addStretch(2);
+    ShowContent();
     show();
     setEnabled(true);
 }

@@ -26,6 +26,16 @@ WContent::WContent(WinApi* win, const CourseRow& row, WSegment* segment, WExam* 
     layout->setContentsMargins(15, 6, 15, 6);
     layout->setSpacing(0);
 
+    // Rows inside a segment get their labels when the segment first opens:
+    // a collapsed course of thousands of rows then builds and polishes only
+    // its segment heads.
+    if (!segment) Build();
+}
+
+void WContent::Build() {
+    if (m_built) return;
+    m_built = true;
+    const CourseRow& row = m_row;
     auto* header = new QWidget(this);
     header->setCursor(Qt::PointingHandCursor);
     auto* headLayout = new QHBoxLayout(header);
@@ -33,7 +43,7 @@ WContent::WContent(WinApi* win, const CourseRow& row, WSegment* segment, WExam* 
     headLayout->setSpacing(0);
     m_name = new QLabel(header);
     m_name->setObjectName(QStringLiteral("name"));
-    m_name->setText(Mark() + QFontMetrics(win->LargeFont())
+    m_name->setText(Mark() + QFontMetrics(m_win->LargeFont())
                                  .elidedText(QString::number(row.number) + QStringLiteral(". ") + row.name,
                                              Qt::ElideRight, 2300));
     m_name->setToolTip(row.name);
@@ -46,9 +56,10 @@ WContent::WContent(WinApi* win, const CourseRow& row, WSegment* segment, WExam* 
         headLayout->addWidget(m_time);
     }
     m_icon = new QLabel(header);
-    m_icon->setPixmap(win->Icon(row.type));
+    m_icon->setPixmap(m_win->Icon(row.type));
     headLayout->addWidget(m_icon);
-    layout->addWidget(header);
+    layout()->addWidget(header);
+    header->show();
 }
 
 void WContent::MakeDescription() {
@@ -81,7 +92,23 @@ bool WContent::Search(const QString& text) {
     return shown;
 }
 
+QLabel* WContent::nameLabel() {
+    Build();
+    return m_name;
+}
+
+QLabel* WContent::timeLabel() {
+    Build();
+    return m_time;
+}
+
+QLabel* WContent::iconLabel() {
+    Build();
+    return m_icon;
+}
+
 void WContent::SetSelected(bool on) {
+    Build();
     m_selected = on;
     setStyleSheet(on ? SelectedStyle() : QString());
     if (on && !m_descChecked) MakeDescription();

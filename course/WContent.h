@@ -29,9 +29,12 @@ public:
     void SetSelected(bool on);
     bool selected() const { return m_selected; }
 
-    QLabel* nameLabel() const { return m_name; }
-    QLabel* timeLabel() const { return m_time; }
-    QLabel* iconLabel() const { return m_icon; }
+    // Makes the labels when they are not there yet (rows of a segment that
+    // was never opened); SetSelected and the segment's opening call it.
+    void Build();
+    QLabel* nameLabel();
+    QLabel* timeLabel(); // none when the duration is 0
+    QLabel* iconLabel();
     // The description label; made when the row is first selected, and only
     // when the item has a description.
     QLabel* descLabel() const { return m_desc; }
@@ -51,8 +54,9 @@ private:
     WExam* m_gate;
     bool m_selected = false;
     bool m_descChecked = false;
-    QLabel* m_name;
+    bool m_built = false;
+    QLabel* m_name = nullptr;
     QLabel* m_time = nullptr;
-    QLabel* m_icon;
+    QLabel* m_icon = nullptr;
     QLabel* m_desc = nullptr;
 };

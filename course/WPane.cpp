@@ -57,8 +57,17 @@ WPane::WPane(QWidget* parent) : QWidget(parent) {
     props.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
                           QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
     scroller->setScrollerProperties(props);
-    m_content = new QWidget;
-    m_scroll->setWidget(m_content);
+    // The scroll area keeps one holder for its life; pages swap the content
+    // inside it. Taking a widget out of the scroll area would reparent it,
+    // and with the application stylesheet that repolishes every row of the
+    // old list just before it is deleted.
+    auto* holder = new QWidget;
+    m_holder = new QVBoxLayout(holder);
+    m_holder->setContentsMargins(0, 0, 0, 0);
+    m_holder->setSpacing(0);
+    m_content = new QWidget(holder);
+    m_holder->addWidget(m_content);
+    m_scroll->setWidget(holder);
 
     m_outer->addWidget(head);
     m_outer->addWidget(m_scroll);
@@ -68,9 +77,19 @@ void WPane::SetTitle(const QString& text) {
     m_title->setText(text);
 }
 
-void WPane::SetContent(QWidget* widget) {
-    QWidget* old = m_scroll->takeWidget();
-    if (old) old->deleteLater();
-    m_content = widget;
-    m_scroll->setWidget(widget);
+QWidget* WPane::NewContent() {
+    QWidget* old = m_content;
+    m_holder->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+    // Made in place and hidden: the rows are created inside it and polished
+    // once, when ShowContent shows them all.
+    m_content = new QWidget(m_holder->parentWidget());
+    m_content->hide();
+    m_holder->addWidget(m_content);
+    return m_content;
+}
+
+void WPane::ShowContent() {
+    m_content->show();
 }

@@ -20,12 +20,12 @@ public:
     BButton* backButton() const { return m_back; }
     QLabel* title() const { return m_title; }
     QScrollArea* scrollArea() const { return m_scroll; }
-    // The widget in the scroll area; pages fill it or replace it with
-    // SetContent.
+    // The widget in the scroll area that pages fill.
     QWidget* content() const { return m_content; }
-    // Puts widget into the scroll area and schedules the old content for
-    // deletion.
-    void SetContent(QWidget* widget);
+    // Schedules the content for deletion and puts a new, hidden one in its
+    // place; pages fill it and then call ShowContent.
+    QWidget* NewContent();
+    void ShowContent();
 
 protected:
     // Pages put their header buttons here, after the stretch.
@@ -42,5 +42,6 @@ private:
     BButton* m_back;
     QLabel* m_title;
     QScrollArea* m_scroll;
+    QVBoxLayout* m_holder; // in the scroll area: holds the content
     QWidget* m_content;
 };

@@ -2,6 +2,7 @@
 
 #include "course/LDesc.h"
 #include "course/CourseModel.h"
+#include "course/WContent.h"
 #include "course/WSegHead.h"
 #include "course/WinApi.h"
 #include "store/BrandConfig.h"
@@ -37,6 +38,10 @@ WSegment::WSegment(WinApi* win, const QString& name, const QString& desc, QWidge
 
 void WSegment::SetExpanded(bool on) {
     m_expanded = on;
+    if (on) {
+        for (int i = 0; i < m_bodyLayout->count(); ++i)
+            if (auto* row = qobject_cast<WContent*>(m_bodyLayout->itemAt(i)->widget())) row->Build();
+    }
     m_body->setVisible(on);
     const QString key = QLatin1String(on ? "d" : "u") + QString::fromLatin1(BrandConfig::palette::imageKey);
     m_head->arrow()->setPixmap(m_win->Icon(key));
