@@ -2,11 +2,17 @@
 
 #include "platform/LinuxPlatform.h"
 
+#include <QCoreApplication>
+
 #include <memory>
 
 namespace {
 Platform* g_installed = nullptr;
 std::unique_ptr<Platform> g_default;
+
+// The default platform talks to the session bus until the end: it must go
+// while the application object still exists, not with the static objects.
+void DestroyDefault() { g_default.reset(); }
 } // namespace
 
 Platform::~Platform() {
@@ -17,8 +23,11 @@ Platform::~Platform() {
 Platform* Platform::instance() {
     if (g_installed)
         return g_installed;
-    if (!g_default)
+    if (!g_default) {
         g_default = std::make_unique<LinuxPlatform>();
+        if (QCoreApplication::instance())
+            qAddPostRoutine(DestroyDefault);
+    }
     return g_default.get();
 }
 
