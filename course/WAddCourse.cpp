@@ -143,7 +143,7 @@ WAddCourse::Result WAddCourse::Store(const QByteArray& lid, const QByteArray& ci
     if (!QDir().mkpath(path)) return FolderFailed;
 
     QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("SELECT 1 FROM courses WHERE lid = ? AND cid = ?"));
+    q.prepare(QStringLiteral("SELECT * FROM courses WHERE lid = ? AND cid = ?"));
     q.addBindValue(lid);
     q.addBindValue(cid);
     if (!q.exec()) {
