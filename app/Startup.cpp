@@ -34,8 +34,7 @@ void Startup::InstallPalette() {
 
 QString Startup::ChooseLanguage(const QString& list, const QString& defaultLanguage) {
     const QStringList entries = list.split(QLatin1Char('&'), Qt::KeepEmptyParts);
-    if (entries.size() == 1)
-        return entries.first();
+    if (entries.size() == 1) return entries.first();
 
     // No translation is installed yet, so the texts here are fixed.
     auto* dialog = new WDialog;
@@ -46,13 +45,10 @@ QString Startup::ChooseLanguage(const QString& list, const QString& defaultLangu
     dialog->AddButton(QStringLiteral("Select"));
 
     QString preselect = defaultLanguage;
-    if (preselect.isEmpty())
-        preselect = QLocale::languageToString(QLocale::system().language());
+    if (preselect.isEmpty()) preselect = QLocale::languageToString(QLocale::system().language());
     for (int i = 0; i < rows->count(); ++i)
-        if (rows->item(i)->text() == preselect)
-            rows->setCurrentRow(i);
-    if (!rows->currentItem())
-        rows->setCurrentRow(1);
+        if (rows->item(i)->text() == preselect) rows->setCurrentRow(i);
+    if (!rows->currentItem()) rows->setCurrentRow(1);
 
     dialog->exec();
     const QString language = rows->currentItem() ? rows->currentItem()->text() : entries.value(1);
@@ -65,7 +61,9 @@ bool Startup::LoadTranslation(QTranslator& translator, const QString& language) 
     return translator.load(QStringLiteral(":/qm/") + language + QStringLiteral(".qm"));
 }
 
-bool Startup::LeftToRight() { return QCoreApplication::translate("QObject", "direction") == QLatin1String("ltr"); }
+bool Startup::LeftToRight() {
+    return QCoreApplication::translate("QObject", "direction") == QLatin1String("ltr");
+}
 
 int Startup::DatabaseFailure() {
     // No translation is installed yet: the keys are shown as they are.
@@ -93,8 +91,7 @@ int Startup::Run(int argc, char** argv) {
     InstallPalette();
     app.setStyleSheet(StyleSheet::Build());
 
-    if (!Database::Open())
-        return DatabaseFailure();
+    if (!Database::Open()) return DatabaseFailure();
 
     // Lives until the process ends.
     auto* settings = new Settings;

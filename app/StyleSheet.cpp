@@ -12,8 +12,8 @@ const std::pair<const char*, const char*> kRules[] = {
     {"#SHead", "background: [accent]"},
     {"#SHead QLabel", "color: #FFF; font-size: 17px; font-weight:bold"},
     {"QToolTip", "font-family: vlfont; font-size: 12px; background: #222; color: #FFF; padding: 2px"},
-    {"QLabel, QPushButton, QCheckBox, QRadioButton",
-     "color: [text]; font-family: vlfont; font-size: 14px; padding: 0; border: none; outline: none; margin: 0"},
+    {"QLabel, QPushButton, QCheckBox, QRadioButton", "color: [text]; font-family: vlfont; font-size: 14px; "
+                                                     "padding: 0; border: none; outline: none; margin: 0"},
     {"QCheckBox::indicator",
      "border: 2px solid [text]; border-radius: 3px; background-color: #EEE; width: 10px; height: 10px; "
      "margin-left: 2px"},
@@ -64,9 +64,9 @@ const std::pair<const char*, const char*> kRules[] = {
     {"QDialog > #btns", "background: #000; padding-top: 1px;"},
     {"QDialog > #btns QPushButton", "color: #FFF; padding: 7px 0 10px; background: #222;"},
     {"QDialog > #btns QPushButton::disabled", "color: #AAA"},
-    {"QListWidget",
-     "border: none; show-decoration-selected: 0; outline: 0; font-family: vlfont; font-size: 15px; color: #FFF; "
-     "background: transparent"},
+    {"QListWidget", "border: none; show-decoration-selected: 0; outline: 0; font-family: vlfont; font-size: "
+                    "15px; color: #FFF; "
+                    "background: transparent"},
     {"QListWidget:item", "border: none; outline: none; height: 35px; padding-left: 7px"},
     {"QListWidget:item:selected", "background: [accent]"},
     {"QMenu", "background-color: #222; padding: 1px"},
@@ -79,19 +79,20 @@ const std::pair<const char*, const char*> kRules[] = {
     {"MError", "background: rgba(0, 0, 0, 80%)"},
     {"MError #Foot", "border-radius: 5px; background: #DDD"},
     {"MError #Btns", "border-radius: 5px; background: #000"},
-    {"MError QPushButton", "padding-top: 3px; padding-bottom: 5px; background: #DDD; color: #000; font-size: 13px"},
+    {"MError QPushButton",
+     "padding-top: 3px; padding-bottom: 5px; background: #DDD; color: #000; font-size: 13px"},
     {"MLoad", "background: rgba(0, 0, 0, 80%)"},
-    {"MLoad QPushButton",
-     "padding-top: 3px; padding-bottom: 5px; background: #DDD; color: #000; font-size: 13px; border-radius: 5px"},
+    {"MLoad QPushButton", "padding-top: 3px; padding-bottom: 5px; background: #DDD; color: #000; font-size: "
+                          "13px; border-radius: 5px"},
     {"#Body", "background: #000"},
     {"#submit", "border-radius:5px; background: [ok]"},
     {"#submit QLabel", "font-weight: bold; color: #FFF"},
-    {"#reset",
-     "background: [danger]; font-weight: bold; color: #FFF; border-radius: 5px; padding-top: 3px; "
-     "padding-bottom: 6px; margin-top:15px"},
+    {"#reset", "background: [danger]; font-weight: bold; color: #FFF; border-radius: 5px; padding-top: 3px; "
+               "padding-bottom: 6px; margin-top:15px"},
     {"#error", "color: [danger]"},
     {"#main QLabel", "color: #FFF"},
-    {"#sect", "border-bottom: 1px solid #777; font-size: 16px; font-weight:bold; margin-bottom: 5px; color: [heading]"},
+    {"#sect", "border-bottom: 1px solid #777; font-size: 16px; font-weight:bold; margin-bottom: 5px; color: "
+              "[heading]"},
     {"#name", "font-size: 14px; color: [heading]"},
     {"#time", "font-size: 11px; color: [text]"},
     {"#desc", "font-size: 13px; color: [text]"},
@@ -105,9 +106,14 @@ const std::pair<const char*, const char*> kRules[] = {
 QString StyleSheet::Build() {
     namespace P = BrandConfig::palette;
     const std::pair<const char*, const char*> names[] = {
-        {"[accent]", P::accent}, {"[side]", P::side},     {"[heading]", P::heading},
-        {"[text]", P::text},     {"[handleStart]", P::handleStart}, {"[handleEnd]", P::handleEnd},
-        {"[ok]", P::ok},         {"[danger]", P::danger},
+        {"[accent]", P::accent},
+        {"[side]", P::side},
+        {"[heading]", P::heading},
+        {"[text]", P::text},
+        {"[handleStart]", P::handleStart},
+        {"[handleEnd]", P::handleEnd},
+        {"[ok]", P::ok},
+        {"[danger]", P::danger},
     };
     QString css;
     for (const auto& [selector, declarations] : kRules) {

@@ -57,8 +57,7 @@ QPushButton* WDialog::AddButton(const QString& caption, std::function<void()> ac
     connect(button, &QPushButton::clicked, this, [this, action] {
         deleteLater();
         close();
-        if (action)
-            action();
+        if (action) action();
     });
     return button;
 }
@@ -70,8 +69,7 @@ QLabel* WDialog::SetText(const QString& html, bool open) {
     label->setWordWrap(true);
     label->setMinimumHeight(80);
     SetBody(label);
-    if (open)
-        QDialog::open();
+    if (open) QDialog::open();
     // Let the wrapped text take the height it needs at the dialog's width.
     setMinimumHeight(100);
     setMaximumHeight(QWIDGETSIZE_MAX);

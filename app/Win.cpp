@@ -50,7 +50,9 @@ constexpr int kSeekBackward = 1;
 constexpr int kSeekForward = 16;
 constexpr int kSeekNearest = 0;
 
-Settings& S() { return *Settings::instance(); }
+Settings& S() {
+    return *Settings::instance();
+}
 } // namespace
 
 Win::Win(QWidget* parent) : QFrame(parent) {
@@ -95,7 +97,8 @@ Win::Win(QWidget* parent) : QFrame(parent) {
     connect(m_decoder, &Decoder::Downloading, m_main->foot(), &WFoot::SetAvailable);
     connect(m_decoder, &Decoder::Playing, this, &Win::Position);
     connect(m_decoder, &Decoder::Error, this, &Win::PlayError);
-    m_decoder->Resize(int(m_main->width() * devicePixelRatioF()), int(m_main->height() * devicePixelRatioF()));
+    m_decoder->Resize(int(m_main->width() * devicePixelRatioF()),
+                      int(m_main->height() * devicePixelRatioF()));
 
     m_main->installEventFilter(this);
     WHead* head = m_main->head();
@@ -120,20 +123,16 @@ Win::Win(QWidget* parent) : QFrame(parent) {
     connect(foot, &WFoot::SidePanel, this, toggleSide);
     connect(m_main->toggle(), &QAbstractButton::clicked, this, toggleSide);
     connect(m_main->error(), &MError::Retry, this, [this] {
-        if (m_media)
-            OpenRow(m_media);
+        if (m_media) OpenRow(m_media);
     });
     connect(m_main->error(), &MError::Redownload, this, [this] {
-        if (!m_media)
-            return;
+        if (!m_media) return;
         QPointer<WMedia> media = m_media;
         DeleteMediaFiles(media);
-        if (media)
-            OpenRow(media);
+        if (media) OpenRow(media);
     });
     connect(m_main->error(), &MError::GoToExam, this, [this] {
-        if (m_gate)
-            OpenRow(m_gate);
+        if (m_gate) OpenRow(m_gate);
     });
     foot->gain()->Step(S().pgain, false);
     foot->rate()->Step(S().prate, false);
@@ -145,11 +144,9 @@ Win::Win(QWidget* parent) : QFrame(parent) {
     connect(m_refresh, &CourseRefresh::Opened, this, &Win::Opened);
     connect(m_refresh, &CourseRefresh::CoverReady, m_main, &WMain::SetCourse);
     connect(m_version, &VersionCheck::Checked, this, [this](int notice) {
-        if (notice == VersionCheck::None)
-            return;
+        if (notice == VersionCheck::None) return;
         m_main->ShowError(notice);
-        if (notice == VersionCheck::Unsupported)
-            m_side->hide();
+        if (notice == VersionCheck::Unsupported) m_side->hide();
     });
     m_uploads->SendQueued();
     m_version->Start();
@@ -157,8 +154,7 @@ Win::Win(QWidget* parent) : QFrame(parent) {
     Platform* platform = Platform::instance();
     connect(platform, &Platform::MediaKey, this, [this] {
         PlayPause(-1);
-        if (m_playing)
-            activateWindow();
+        if (m_playing) activateWindow();
     });
     connect(platform, &Platform::MediaPlay, this, [this] { PlayPause(1); });
     connect(platform, &Platform::MediaPause, this, [this] { PlayPause(0); });
@@ -176,8 +172,7 @@ Win::~Win() {
 // --- courses -----------------------------------------------------------------
 
 void Win::Course(const QByteArray& lid, const QByteArray& cid) {
-    if (m_courseOpen)
-        return;
+    if (m_courseOpen) return;
     m_courseOpen = true;
     setCursor(Qt::WaitCursor);
     m_side->setEnabled(false);
@@ -220,10 +215,8 @@ void Win::EndOpening() {
 }
 
 void Win::CloseCourse(int code, int number, const QString& text) {
-    if (!m_courseOpen)
-        return;
-    if (code == 0 && ExamCheck())
-        return;
+    if (!m_courseOpen) return;
+    if (code == 0 && ExamCheck()) return;
     Stop(true, false);
     m_courseOpen = false;
     QCoreApplication::processEvents();
@@ -235,7 +228,9 @@ void Win::CloseCourse(int code, int number, const QString& text) {
     m_side->ShowLibrary();
 }
 
-void Win::ShowIdle() { m_main->ShowIdle(); }
+void Win::ShowIdle() {
+    m_main->ShowIdle();
+}
 
 void Win::AddDownload(WMedia* row, bool low) {
     // The download queue takes (lid, cid, item id, low, size, name) here.
@@ -244,17 +239,14 @@ void Win::AddDownload(WMedia* row, bool low) {
 }
 
 void Win::DeleteMediaFiles(WMedia* row) {
-    if (!row)
-        return;
-    if (row == m_media)
-        Stop(false, false);
+    if (!row) return;
+    if (row == m_media) Stop(false, false);
     for (bool low : {false, true})
         QFile::remove(CourseModel::MediaPath(row->folder(), row->id(), low));
 }
 
 bool Win::DbError(const QSqlError& error) {
-    if (error.type() == QSqlError::NoError)
-        return false;
+    if (error.type() == QSqlError::NoError) return false;
     auto* dialog = new WDialog(this);
     dialog->AddButton(tr("Reset APP"), [] { Database::Reset(); });
     // The driver's text is shown as plain text inside the rich-text notice.
@@ -266,8 +258,7 @@ bool Win::DbError(const QSqlError& error) {
 }
 
 bool Win::ExamCheck() {
-    if (!m_gate || !m_gate->running())
-        return false;
+    if (!m_gate || !m_gate->running()) return false;
     auto* dialog = new WDialog(this);
     dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
     dialog->SetText(tr("Exam Active."), true);
@@ -277,8 +268,7 @@ bool Win::ExamCheck() {
 // --- rows and playback ---------------------------------------------------------
 
 void Win::OpenRow(WContent* row) {
-    if (!row || row == m_row || m_decoder->PendingPlays() > 1 || ExamCheck())
-        return;
+    if (!row || row == m_row || m_decoder->PendingPlays() > 1 || ExamCheck()) return;
     Stop(false, false);
     m_main->ShowLoading(0, QString());
     m_gate = row->gate();
@@ -301,8 +291,7 @@ void Win::OpenRow(WContent* row) {
 
 void Win::Stop(bool keepView, bool wait) {
     PlayPause(0);
-    if (!keepView)
-        m_main->ShowPoster();
+    if (!keepView) m_main->ShowPoster();
     if (m_row) {
         m_row->SetSelected(false);
         if (qobject_cast<WMedia*>(m_row.data())) {
@@ -327,8 +316,7 @@ void Win::Stop(bool keepView, bool wait) {
 }
 
 void Win::PlayPause(int mode) {
-    if (!m_decoder)
-        return;
+    if (!m_decoder) return;
     m_main->Activity(true);
     m_playing = m_decoder->PlayPause(mode);
     m_main->foot()->SetPlaying(m_playing);
@@ -369,7 +357,9 @@ void Win::PlayError(int code, int number, const QString& text) {
     m_main->ShowError(code, number, text);
 }
 
-void Win::SeekBy(int seconds, int mode) { m_decoder->Seek(m_second + seconds, mode); }
+void Win::SeekBy(int seconds, int mode) {
+    m_decoder->Seek(m_second + seconds, mode);
+}
 
 // --- window --------------------------------------------------------------------
 
@@ -381,8 +371,7 @@ void Win::ShowSidePanel(bool show) {
 void Win::Placement() {
     const bool wide = width() > kWideWidth;
     const int compact = wide ? 0 : 1;
-    if (compact == m_compact)
-        return;
+    if (compact == m_compact) return;
     m_compact = compact;
     m_main->SetSidePanelVertical(!wide);
     m_side->setMaximumWidth(wide ? kSideWidth : QWIDGETSIZE_MAX);
@@ -438,8 +427,7 @@ void Win::keyPressEvent(QKeyEvent* e) {
         ToggleFullScreen();
         break;
     case Qt::Key_Escape:
-        if (isFullScreen())
-            showNormal();
+        if (isFullScreen()) showNormal();
         break;
     default:
         QFrame::keyPressEvent(e);
@@ -468,8 +456,7 @@ void Win::resizeEvent(QResizeEvent* e) {
 
 void Win::closeEvent(QCloseEvent* e) {
     e->ignore();
-    if (ExamCheck())
-        return;
+    if (ExamCheck()) return;
     hide();
     QCoreApplication::processEvents();
     m_closing = true;
@@ -499,16 +486,14 @@ bool Win::event(QEvent* e) {
 
 void Win::timerEvent(QTimerEvent* e) {
     if (e->timerId() == m_timer.timerId()) {
-        if (m_playing)
-            m_main->Activity(false);
+        if (m_playing) m_main->Activity(false);
         return;
     }
     QFrame::timerEvent(e);
 }
 
 bool Win::eventFilter(QObject* watched, QEvent* e) {
-    if (watched != m_main)
-        return QFrame::eventFilter(watched, e);
+    if (watched != m_main) return QFrame::eventFilter(watched, e);
     switch (e->type()) {
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(e);
@@ -518,13 +503,11 @@ bool Win::eventFilter(QObject* watched, QEvent* e) {
     }
     case QEvent::MouseButtonRelease: {
         m_dragging = false;
-        if (static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton)
-            ToggleFullScreen();
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton) ToggleFullScreen();
         break;
     }
     case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
-            PlayPause(-1);
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) PlayPause(-1);
         break;
     case QEvent::MouseMove:
         if (m_dragging) {

@@ -110,9 +110,9 @@ private:
     QByteArray m_cid;
     QDir m_folder;
     WatchRecord m_watch;
-    QPointer<WContent> m_row;     // the content row last opened
-    QPointer<WMedia> m_media;     // the media row handed to the Decoder
-    QPointer<WExam> m_gate;       // the exam gating the row, or the exam shown
+    QPointer<WContent> m_row; // the content row last opened
+    QPointer<WMedia> m_media; // the media row handed to the Decoder
+    QPointer<WExam> m_gate;   // the exam gating the row, or the exam shown
 
     QFont m_largeFont;
     QHash<QString, QPixmap> m_icons;

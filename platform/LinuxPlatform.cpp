@@ -19,27 +19,25 @@ const char* kScreenSaverPath = "/org/freedesktop/ScreenSaver";
 
 LinuxPlatform::LinuxPlatform(QObject* parent) : Platform(parent) {}
 
-LinuxPlatform::~LinuxPlatform() { KeepAwake(false); }
+LinuxPlatform::~LinuxPlatform() {
+    KeepAwake(false);
+}
 
 QString LinuxPlatform::DataFolder() {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (dir.isEmpty() || !QDir().mkpath(dir))
-        return QString();
+    if (dir.isEmpty() || !QDir().mkpath(dir)) return QString();
     return dir;
 }
 
 void LinuxPlatform::KeepAwake(bool on) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
+    if (!bus.isConnected()) return;
     QDBusInterface saver(kScreenSaverService, kScreenSaverPath, kScreenSaverService, bus);
-    if (!saver.isValid())
-        return;
+    if (!saver.isValid()) return;
     if (on && m_inhibitCookie == 0) {
         QDBusReply<uint> reply = saver.call(QStringLiteral("Inhibit"), QCoreApplication::applicationName(),
                                             QStringLiteral("Playing a course item"));
-        if (reply.isValid())
-            m_inhibitCookie = reply.value();
+        if (reply.isValid()) m_inhibitCookie = reply.value();
     } else if (!on && m_inhibitCookie != 0) {
         saver.call(QStringLiteral("UnInhibit"), m_inhibitCookie);
         m_inhibitCookie = 0;
@@ -48,8 +46,7 @@ void LinuxPlatform::KeepAwake(bool on) {
 
 void LinuxPlatform::RegisterMpris() {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
+    if (!bus.isConnected()) return;
     m_mpris = new MprisPlayer(this);
     connect(m_mpris, &MprisPlayer::PlayPause, this, &Platform::MediaKey);
     connect(m_mpris, &MprisPlayer::Play, this, &Platform::MediaPlay);
@@ -61,15 +58,12 @@ void LinuxPlatform::RegisterMpris() {
 }
 
 void LinuxPlatform::MediaState(const QString& title, bool playing) {
-    if (!m_mpris)
-        RegisterMpris();
-    if (m_mpris)
-        m_mpris->SetState(title, playing);
+    if (!m_mpris) RegisterMpris();
+    if (m_mpris) m_mpris->SetState(title, playing);
 }
 
 void LinuxPlatform::Topmost(QWidget* window, bool on) {
-    if (!window)
-        return;
+    if (!window) return;
     const bool visible = window->isVisible();
     const QRect geometry = window->geometry();
     window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
@@ -80,6 +74,10 @@ void LinuxPlatform::Topmost(QWidget* window, bool on) {
     }
 }
 
-bool LinuxPlatform::Open(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool LinuxPlatform::Open(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
 
-bool LinuxPlatform::Restart() { return QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); }
+bool LinuxPlatform::Restart() {
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+}

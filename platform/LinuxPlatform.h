@@ -22,6 +22,6 @@ public:
 private:
     void RegisterMpris();
 
-    uint m_inhibitCookie = 0; // 0: not inhibiting
+    uint m_inhibitCookie = 0;       // 0: not inhibiting
     MprisPlayer* m_mpris = nullptr; // child; made on the first MediaState
 };

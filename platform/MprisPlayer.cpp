@@ -9,18 +9,18 @@ const char* kService = "org.mpris.MediaPlayer2.tarsilo";
 const char* kPath = "/org/mpris/MediaPlayer2";
 } // namespace
 
-QString MprisRootAdaptor::identity() const { return QCoreApplication::applicationName(); }
+QString MprisRootAdaptor::identity() const {
+    return QCoreApplication::applicationName();
+}
 
 QString MprisPlayer::PlaybackStatus() const {
-    if (m_title.isEmpty())
-        return QStringLiteral("Stopped");
+    if (m_title.isEmpty()) return QStringLiteral("Stopped");
     return m_playing ? QStringLiteral("Playing") : QStringLiteral("Paused");
 }
 
 QVariantMap MprisPlayer::Metadata() const {
     QVariantMap map;
-    if (m_title.isEmpty())
-        return map;
+    if (m_title.isEmpty()) return map;
     map.insert(QStringLiteral("mpris:trackid"),
                QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/tarsilo/item"))));
     map.insert(QStringLiteral("xesam:title"), m_title);
@@ -41,8 +41,7 @@ MprisPlayer::~MprisPlayer() {
 }
 
 bool MprisPlayer::Register(QDBusConnection bus) {
-    if (!bus.registerService(QString::fromLatin1(kService)))
-        return false;
+    if (!bus.registerService(QString::fromLatin1(kService))) return false;
     if (!bus.registerObject(QString::fromLatin1(kPath), this)) {
         bus.unregisterService(QString::fromLatin1(kService));
         return false;
@@ -52,12 +51,10 @@ bool MprisPlayer::Register(QDBusConnection bus) {
 }
 
 void MprisPlayer::SetState(const QString& title, bool playing) {
-    if (title == m_title && playing == m_playing)
-        return;
+    if (title == m_title && playing == m_playing) return;
     m_title = title;
     m_playing = playing;
-    if (!m_registered)
-        return;
+    if (!m_registered) return;
     // Tell listeners (the desktop's media controls) that the properties changed.
     QVariantMap changed;
     changed.insert(QStringLiteral("PlaybackStatus"), PlaybackStatus());

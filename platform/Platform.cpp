@@ -12,21 +12,20 @@ std::unique_ptr<Platform> g_default;
 
 // The default platform talks to the session bus until the end: it must go
 // while the application object still exists, not with the static objects.
-void DestroyDefault() { g_default.reset(); }
+void DestroyDefault() {
+    g_default.reset();
+}
 } // namespace
 
 Platform::~Platform() {
-    if (g_installed == this)
-        g_installed = nullptr;
+    if (g_installed == this) g_installed = nullptr;
 }
 
 Platform* Platform::instance() {
-    if (g_installed)
-        return g_installed;
+    if (g_installed) return g_installed;
     if (!g_default) {
         g_default = std::make_unique<LinuxPlatform>();
-        if (QCoreApplication::instance())
-            qAddPostRoutine(DestroyDefault);
+        if (QCoreApplication::instance()) qAddPostRoutine(DestroyDefault);
     }
     return g_default.get();
 }

@@ -20,7 +20,8 @@ const char* kImportConnection = "vl4";
 const char* const kCreate[] = {
     "CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, sync INTEGER, star INTEGER, "
     "last INTEGER, PRIMARY KEY (lid, cid))",
-    "CREATE TABLE downloads (id INTEGER PRIMARY KEY AUTOINCREMENT, lid BLOB, cid BLOB, mid BLOB, low INTEGER, "
+    "CREATE TABLE downloads (id INTEGER PRIMARY KEY AUTOINCREMENT, lid BLOB, cid BLOB, mid BLOB, low "
+    "INTEGER, "
     "size INTEGER, name TEXT)",
     "CREATE UNIQUE INDEX uniq ON downloads (lid, cid, mid, low)",
     "CREATE TABLE uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, body BLOB)",
@@ -32,8 +33,7 @@ const char* const kCreate[] = {
 // The stored schema version; 0 when there is none or it is not a number.
 int Version() {
     QSqlQuery q(QSqlDatabase::database());
-    if (!q.exec(QStringLiteral("SELECT val FROM configs WHERE key='ver'")) || !q.next())
-        return 0;
+    if (!q.exec(QStringLiteral("SELECT val FROM configs WHERE key='ver'")) || !q.next()) return 0;
     bool ok = false;
     const int v = q.value(0).toByteArray().trimmed().toInt(&ok, 10);
     return ok ? v : 0;
@@ -46,22 +46,18 @@ QString Database::ImportedName(const QDateTime& now) {
 
 bool Database::Open() {
     const QString folder = Platform::instance()->DataFolder();
-    if (folder.isEmpty())
-        return false;
+    if (folder.isEmpty()) return false;
     return Open(folder);
 }
 
 bool Database::Open(const QString& folder, const QDateTime& now) {
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
-        return false;
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) return false;
     QSqlDatabase db = QSqlDatabase::contains(QSqlDatabase::defaultConnection)
                           ? QSqlDatabase::database(QSqlDatabase::defaultConnection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    if (!QDir().mkpath(folder))
-        return false;
+    if (!QDir().mkpath(folder)) return false;
     db.setDatabaseName(QDir(folder).filePath(QString::fromLatin1(kFileName)));
-    if (!db.open())
-        return false;
+    if (!db.open()) return false;
 
     const int version = Version();
     if (version == 0)
@@ -83,11 +79,11 @@ void Database::Create() {
 
 void Database::Import(const QString& folder, const QDateTime& now) {
     const QString oldPath = QDir(folder).filePath(QString::fromLatin1(kPreviousName));
-    if (!QFileInfo(oldPath).isFile())
-        return;
+    if (!QFileInfo(oldPath).isFile()) return;
     bool read = false;
     {
-        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(kImportConnection));
+        QSqlDatabase old =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QString::fromLatin1(kImportConnection));
         old.setDatabaseName(oldPath);
         old.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (old.open()) {
@@ -101,7 +97,8 @@ void Database::Import(const QString& folder, const QDateTime& now) {
                 const int info = r.indexOf(QStringLiteral("info")), path = r.indexOf(QStringLiteral("path"));
                 QSqlQuery insert(QSqlDatabase::database());
                 while (rows.next()) {
-                    insert.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
+                    insert.prepare(
+                        QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
                     insert.addBindValue(rows.value(lid).toByteArray());
                     insert.addBindValue(rows.value(cid).toByteArray());
                     insert.addBindValue(rows.value(info).toByteArray());
@@ -114,12 +111,12 @@ void Database::Import(const QString& folder, const QDateTime& now) {
         old.close();
     }
     QSqlDatabase::removeDatabase(QString::fromLatin1(kImportConnection));
-    if (read)
-        QFile::rename(oldPath, QDir(folder).filePath(ImportedName(now)));
+    if (read) QFile::rename(oldPath, QDir(folder).filePath(ImportedName(now)));
 }
 
 QString Database::Folder() {
-    return QFileInfo(QSqlDatabase::database(QSqlDatabase::defaultConnection, false).databaseName()).absolutePath();
+    return QFileInfo(QSqlDatabase::database(QSqlDatabase::defaultConnection, false).databaseName())
+        .absolutePath();
 }
 
 void Database::Reset() {

@@ -14,11 +14,17 @@ int ToInt(const QByteArray& val) {
 }
 } // namespace
 
-Settings::Settings() : m_query(QSqlDatabase::database()) { Load(); }
+Settings::Settings() : m_query(QSqlDatabase::database()) {
+    Load();
+}
 
-Settings* Settings::instance() { return g_instance; }
+Settings* Settings::instance() {
+    return g_instance;
+}
 
-void Settings::setInstance(Settings* s) { g_instance = s; }
+void Settings::setInstance(Settings* s) {
+    g_instance = s;
+}
 
 void Settings::Defaults() {
     plang.clear();
@@ -44,35 +50,51 @@ void Settings::Defaults() {
 void Settings::Load() {
     Defaults();
     QSqlQuery q(QSqlDatabase::database());
-    if (!q.exec(QStringLiteral("SELECT * FROM configs")))
-        return;
+    if (!q.exec(QStringLiteral("SELECT * FROM configs"))) return;
     const int keyCol = q.record().indexOf(QStringLiteral("key"));
     const int valCol = q.record().indexOf(QStringLiteral("val"));
-    if (keyCol < 0 || valCol < 0)
-        return;
+    if (keyCol < 0 || valCol < 0) return;
     while (q.next()) {
         const QString key = q.value(keyCol).toString();
         const QByteArray val = q.value(valCol).toByteArray();
         const QString text = QString::fromUtf8(val);
         const int n = ToInt(val);
-        if (key == QLatin1String("plang")) plang = text;
-        else if (key == QLatin1String("ppause")) ppause = n != 0;
-        else if (key == QLatin1String("pcont")) pcont = n != 0;
-        else if (key == QLatin1String("prate")) prate = n;
-        else if (key == QLatin1String("pratea")) pratea = n != 0;
-        else if (key == QLatin1String("pgain")) pgain = n;
-        else if (key == QLatin1String("pcache")) pcache = n;
-        else if (key == QLatin1String("dlfrom")) dlfrom = n;
-        else if (key == QLatin1String("dltill")) dltill = n;
-        else if (key == QLatin1String("vlow")) vlow = n != 0;
-        else if (key == QLatin1String("vhwd")) vhwd = n != 0;
-        else if (key == QLatin1String("vgpu")) vgpu = n != 0;
-        else if (key == QLatin1String("vquality")) vquality = n;
-        else if (key == QLatin1String("adevice")) adevice = text;
-        else if (key == QLatin1String("arate")) arate = n;
-        else if (key == QLatin1String("asample")) asample = text;
-        else if (key == QLatin1String("amono")) amono = n;
-        else if (key == QLatin1String("aamp")) aamp = n;
+        if (key == QLatin1String("plang"))
+            plang = text;
+        else if (key == QLatin1String("ppause"))
+            ppause = n != 0;
+        else if (key == QLatin1String("pcont"))
+            pcont = n != 0;
+        else if (key == QLatin1String("prate"))
+            prate = n;
+        else if (key == QLatin1String("pratea"))
+            pratea = n != 0;
+        else if (key == QLatin1String("pgain"))
+            pgain = n;
+        else if (key == QLatin1String("pcache"))
+            pcache = n;
+        else if (key == QLatin1String("dlfrom"))
+            dlfrom = n;
+        else if (key == QLatin1String("dltill"))
+            dltill = n;
+        else if (key == QLatin1String("vlow"))
+            vlow = n != 0;
+        else if (key == QLatin1String("vhwd"))
+            vhwd = n != 0;
+        else if (key == QLatin1String("vgpu"))
+            vgpu = n != 0;
+        else if (key == QLatin1String("vquality"))
+            vquality = n;
+        else if (key == QLatin1String("adevice"))
+            adevice = text;
+        else if (key == QLatin1String("arate"))
+            arate = n;
+        else if (key == QLatin1String("asample"))
+            asample = text;
+        else if (key == QLatin1String("amono"))
+            amono = n;
+        else if (key == QLatin1String("aamp"))
+            aamp = n;
     }
     vquality = qMin(vquality, 3);
     if (vquality < 2) vquality = 1;
@@ -87,7 +109,9 @@ void Settings::Write(const QString& key, const QByteArray& value) {
     m_query.exec();
 }
 
-void Settings::Write(const QString& key, qint64 n) { Write(key, QByteArray::number(n)); }
+void Settings::Write(const QString& key, qint64 n) {
+    Write(key, QByteArray::number(n));
+}
 
 void Settings::SetLanguage(const QString& name) {
     plang = name;

@@ -28,24 +28,24 @@ public:
     void Write(const QString& key, qint64 n);
     void SetLanguage(const QString& name);
 
-    QString plang;                              // empty: not chosen yet
-    bool ppause = false;                        // pause on focus loss
-    bool pcont = true;                          // resume at the saved position
-    int prate = 5;                              // rate step, rate = (prate + 5) / 10
-    bool pratea = false;                        // fast-playback warning acknowledged
-    int pgain = 50;                             // volume in percent
-    int pcache = 2;                             // network buffer in MB, 1..100
-    int dlfrom = -1;                            // night window start hour, -1 off
-    int dltill = 0;                             // night window end hour
-    bool vlow = false;                          // prefer the low-complexity file
+    QString plang;       // empty: not chosen yet
+    bool ppause = false; // pause on focus loss
+    bool pcont = true;   // resume at the saved position
+    int prate = 5;       // rate step, rate = (prate + 5) / 10
+    bool pratea = false; // fast-playback warning acknowledged
+    int pgain = 50;      // volume in percent
+    int pcache = 2;      // network buffer in MB, 1..100
+    int dlfrom = -1;     // night window start hour, -1 off
+    int dltill = 0;      // night window end hour
+    bool vlow = false;   // prefer the low-complexity file
     bool vhwd = false;
-    bool vgpu = false;                          // OpenGL surface
-    int vquality = 1;                           // 1 High, 2 Medium, 3 Low
+    bool vgpu = false; // OpenGL surface
+    int vquality = 1;  // 1 High, 2 Medium, 3 Low
     QString adevice = "Default Output Device";
-    int arate = 0;                              // 0: the device's preferred rate
-    QString asample = "Auto";                   // Auto, Int16, Int32, Float, UInt8
-    int amono = 0;                              // non-zero: mix down to one channel
-    int aamp = 0;                               // volume factor is (aamp + 1) * gain
+    int arate = 0;            // 0: the device's preferred rate
+    QString asample = "Auto"; // Auto, Int16, Int32, Float, UInt8
+    int amono = 0;            // non-zero: mix down to one channel
+    int aamp = 0;             // volume factor is (aamp + 1) * gain
 
     // Not stored: true when the installed translation reads left to right.
     bool ltr = false;

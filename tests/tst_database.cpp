@@ -29,8 +29,7 @@ public:
 
 QStringList Column(const QString& sql, QSqlDatabase db = QSqlDatabase::database()) {
     QSqlQuery q(db);
-    if (!q.exec(sql))
-        return {QStringLiteral("ERROR: ") + q.lastError().text()};
+    if (!q.exec(sql)) return {QStringLiteral("ERROR: ") + q.lastError().text()};
     QStringList out;
     while (q.next())
         out << q.value(0).toString();
@@ -44,10 +43,12 @@ void MakeOldFile(const QString& path, const QList<QStringList>& rows) {
         old.setDatabaseName(path);
         QVERIFY(old.open());
         QSqlQuery q(old);
-        QVERIFY(q.exec("CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, sync INTEGER, "
-                       "star INTEGER, last INTEGER, PRIMARY KEY (lid, cid))"));
+        QVERIFY(
+            q.exec("CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, sync INTEGER, "
+                   "star INTEGER, last INTEGER, PRIMARY KEY (lid, cid))"));
         for (const QStringList& r : rows) {
-            q.prepare("INSERT INTO courses (lid, cid, data, info, path, sync, last) VALUES (?, ?, 'd', ?, ?, 7, 9)");
+            q.prepare("INSERT INTO courses (lid, cid, data, info, path, sync, last) VALUES (?, ?, 'd', ?, ?, "
+                      "7, 9)");
             q.addBindValue(QByteArray::fromHex(r[0].toLatin1()));
             q.addBindValue(QByteArray::fromHex(r[1].toLatin1()));
             q.addBindValue(r[2].toUtf8());
@@ -81,7 +82,8 @@ private Q_SLOTS:
         QCOMPARE(Column("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
                         "ORDER BY name"),
                  QStringList({"configs", "courses", "downloads", "metas", "uploads"}));
-        QCOMPARE(Column("SELECT name FROM sqlite_master WHERE type='index' AND name='uniq'"), QStringList("uniq"));
+        QCOMPARE(Column("SELECT name FROM sqlite_master WHERE type='index' AND name='uniq'"),
+                 QStringList("uniq"));
         QCOMPARE(Column("SELECT val FROM configs"), QStringList("1"));
         CloseDefault();
         // A second open finds version 1 and adds nothing.
@@ -95,8 +97,9 @@ private Q_SLOTS:
         QSqlQuery q;
         auto add = [&](int low) {
             q.prepare("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)");
-            for (const QVariant& v : {QVariant(QByteArray(12, 1)), QVariant(QByteArray(12, 2)),
-                                      QVariant(QByteArray(12, 3)), QVariant(low), QVariant(10), QVariant("n")})
+            for (const QVariant& v :
+                 {QVariant(QByteArray(12, 1)), QVariant(QByteArray(12, 2)), QVariant(QByteArray(12, 3)),
+                  QVariant(low), QVariant(10), QVariant("n")})
                 q.addBindValue(v);
             return q.exec();
         };
@@ -167,7 +170,8 @@ private Q_SLOTS:
             CloseDefault();
         }
         if (oldIsDatabase) {
-            MakeOldFile(dir.filePath("vl.db"), {{"0123456789abcdef01234567", "0123456789abcdef01234567", "{}", "/p"}});
+            MakeOldFile(dir.filePath("vl.db"),
+                        {{"0123456789abcdef01234567", "0123456789abcdef01234567", "{}", "/p"}});
         } else {
             QFile f(dir.filePath("vl.db"));
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -226,22 +230,54 @@ private Q_SLOTS:
         QTest::addColumn<QString>("val");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("vquality 7 -> 3") << "vquality" << "7" << "vquality" << QVariant(3);
-        QTest::newRow("vquality 0 -> 1") << "vquality" << "0" << "vquality" << QVariant(1);
-        QTest::newRow("vquality 2") << "vquality" << "2" << "vquality" << QVariant(2);
-        QTest::newRow("vquality text -> 1") << "vquality" << "high" << "vquality" << QVariant(1);
-        QTest::newRow("pcache 250 -> 100") << "pcache" << "250" << "pcache" << QVariant(100);
-        QTest::newRow("pcache -3 -> 1") << "pcache" << "-3" << "pcache" << QVariant(1);
-        QTest::newRow("pcache 1") << "pcache" << "1" << "pcache" << QVariant(1);
-        QTest::newRow("ppause 2 -> true") << "ppause" << "2" << "ppause" << QVariant(true);
-        QTest::newRow("ppause abc -> false") << "ppause" << "abc" << "ppause" << QVariant(false);
-        QTest::newRow("pcont 0") << "pcont" << "0" << "pcont" << QVariant(false);
-        QTest::newRow("prate unparsable -> 0") << "prate" << "9x" << "prate" << QVariant(0);
-        QTest::newRow("dlfrom negative") << "dlfrom" << "-1" << "dlfrom" << QVariant(-1);
-        QTest::newRow("plang text") << "plang" << "Kurdi" << "plang" << QVariant("Kurdi");
-        QTest::newRow("adevice utf-8") << "adevice" << "صدا" << "adevice" << QVariant("صدا");
-        QTest::newRow("foreign key ignored") << "zzz" << "9" << "pgain" << QVariant(50);
-        QTest::newRow("ver ignored") << "ver" << "5" << "pgain" << QVariant(50);
+        QTest::newRow("vquality 7 -> 3") << "vquality"
+                                         << "7"
+                                         << "vquality" << QVariant(3);
+        QTest::newRow("vquality 0 -> 1") << "vquality"
+                                         << "0"
+                                         << "vquality" << QVariant(1);
+        QTest::newRow("vquality 2") << "vquality"
+                                    << "2"
+                                    << "vquality" << QVariant(2);
+        QTest::newRow("vquality text -> 1") << "vquality"
+                                            << "high"
+                                            << "vquality" << QVariant(1);
+        QTest::newRow("pcache 250 -> 100") << "pcache"
+                                           << "250"
+                                           << "pcache" << QVariant(100);
+        QTest::newRow("pcache -3 -> 1") << "pcache"
+                                        << "-3"
+                                        << "pcache" << QVariant(1);
+        QTest::newRow("pcache 1") << "pcache"
+                                  << "1"
+                                  << "pcache" << QVariant(1);
+        QTest::newRow("ppause 2 -> true") << "ppause"
+                                          << "2"
+                                          << "ppause" << QVariant(true);
+        QTest::newRow("ppause abc -> false") << "ppause"
+                                             << "abc"
+                                             << "ppause" << QVariant(false);
+        QTest::newRow("pcont 0") << "pcont"
+                                 << "0"
+                                 << "pcont" << QVariant(false);
+        QTest::newRow("prate unparsable -> 0") << "prate"
+                                               << "9x"
+                                               << "prate" << QVariant(0);
+        QTest::newRow("dlfrom negative") << "dlfrom"
+                                         << "-1"
+                                         << "dlfrom" << QVariant(-1);
+        QTest::newRow("plang text") << "plang"
+                                    << "Kurdi"
+                                    << "plang" << QVariant("Kurdi");
+        QTest::newRow("adevice utf-8") << "adevice"
+                                       << "صدا"
+                                       << "adevice" << QVariant("صدا");
+        QTest::newRow("foreign key ignored") << "zzz"
+                                             << "9"
+                                             << "pgain" << QVariant(50);
+        QTest::newRow("ver ignored") << "ver"
+                                     << "5"
+                                     << "pgain" << QVariant(50);
     }
     void settingsLoad() {
         QFETCH(QString, key);
@@ -255,10 +291,9 @@ private Q_SLOTS:
             writer.Write(key, val.toUtf8());
         }
         Settings s;
-        const QVariantMap fields{
-            {"vquality", s.vquality}, {"pcache", s.pcache}, {"ppause", s.ppause}, {"pcont", s.pcont},
-            {"prate", s.prate},       {"dlfrom", s.dlfrom}, {"plang", s.plang},   {"adevice", s.adevice},
-            {"pgain", s.pgain}};
+        const QVariantMap fields{{"vquality", s.vquality}, {"pcache", s.pcache},   {"ppause", s.ppause},
+                                 {"pcont", s.pcont},       {"prate", s.prate},     {"dlfrom", s.dlfrom},
+                                 {"plang", s.plang},       {"adevice", s.adevice}, {"pgain", s.pgain}};
         QCOMPARE(fields.value(field), expected);
     }
 

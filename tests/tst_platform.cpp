@@ -34,14 +34,14 @@ namespace {
 // Reads a player property from another connection without blocking this
 // thread, which also serves the player.
 QString PlaybackStatus(QDBusConnection& bus) {
-    QDBusMessage get = QDBusMessage::createMethodCall("org.mpris.MediaPlayer2.tarsilo", "/org/mpris/MediaPlayer2",
-                                                      "org.freedesktop.DBus.Properties", "Get");
+    QDBusMessage get =
+        QDBusMessage::createMethodCall("org.mpris.MediaPlayer2.tarsilo", "/org/mpris/MediaPlayer2",
+                                       "org.freedesktop.DBus.Properties", "Get");
     get << QString("org.mpris.MediaPlayer2.Player") << QString("PlaybackStatus");
     QDBusPendingCall call = bus.asyncCall(get, 3000);
     QDBusPendingCallWatcher watcher(call);
     QSignalSpy done(&watcher, &QDBusPendingCallWatcher::finished);
-    if (!call.isFinished())
-        done.wait(3000);
+    if (!call.isFinished()) done.wait(3000);
     const QList<QVariant> args = call.reply().arguments();
     return args.isEmpty() ? QString("<no answer>") : args.first().value<QDBusVariant>().variant().toString();
 }
@@ -65,8 +65,7 @@ private Q_SLOTS:
 
     void keepAwakeInhibitsOnceAndReleases() {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
-            QSKIP("no session bus");
+        if (!bus.isConnected()) QSKIP("no session bus");
         FakeScreenSaver saver;
         QVERIFY(bus.registerService("org.freedesktop.ScreenSaver"));
         QVERIFY(bus.registerObject("/org/freedesktop/ScreenSaver", &saver, QDBusConnection::ExportAllSlots));
@@ -80,7 +79,8 @@ private Q_SLOTS:
         } // destruction releases
         bus.unregisterObject("/org/freedesktop/ScreenSaver");
         bus.unregisterService("org.freedesktop.ScreenSaver");
-        QCOMPARE(saver.calls, QStringList({"Inhibit Tarsilo", "UnInhibit 42", "Inhibit Tarsilo", "UnInhibit 42"}));
+        QCOMPARE(saver.calls,
+                 QStringList({"Inhibit Tarsilo", "UnInhibit 42", "Inhibit Tarsilo", "UnInhibit 42"}));
     }
 
     void keepAwakeWithoutServiceIsQuiet() {
@@ -91,8 +91,7 @@ private Q_SLOTS:
 
     void mediaKeyThroughMpris() {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
-            QSKIP("no session bus");
+        if (!bus.isConnected()) QSKIP("no session bus");
         LinuxPlatform p;
         QSignalSpy key(&p, &Platform::MediaKey);
         QSignalSpy pause(&p, &Platform::MediaPause);
@@ -100,7 +99,8 @@ private Q_SLOTS:
         // Another client on the bus, as a desktop's media-key handler would be.
         QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "other");
         auto call = [&](const char* method) {
-            other.asyncCall(QDBusMessage::createMethodCall("org.mpris.MediaPlayer2.tarsilo", "/org/mpris/MediaPlayer2",
+            other.asyncCall(QDBusMessage::createMethodCall("org.mpris.MediaPlayer2.tarsilo",
+                                                           "/org/mpris/MediaPlayer2",
                                                            "org.mpris.MediaPlayer2.Player", method));
         };
         QCOMPARE(PlaybackStatus(other), QString("Playing"));

@@ -33,7 +33,9 @@ void WhenModal(std::function<void(WDialog*)> action) {
     });
 }
 
-QListWidget* Rows(WDialog* d) { return qobject_cast<QListWidget*>(d->body()); }
+QListWidget* Rows(WDialog* d) {
+    return qobject_cast<QListWidget*>(d->body());
+}
 } // namespace
 
 class TestStartup : public QObject {
@@ -52,11 +54,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("defaultLanguage");
         QTest::addColumn<QString>("current");
-        QTest::newRow("shipped values pick the second row") << "English&Farsi" << "fa" << "Farsi";
-        QTest::newRow("default language matches") << "English&Farsi&Arabic" << "Arabic" << "Arabic";
-        QTest::newRow("last equal row wins") << "Farsi&English&Kurdi&English" << "English" << "English#3";
-        QTest::newRow("empty default takes the system language") << "Farsi&English&Kurdi" << "" << "English";
-        QTest::newRow("no system match picks row 1") << "Farsi&Kurdi&Arabic" << "" << "Kurdi";
+        QTest::newRow("shipped values pick the second row") << "English&Farsi"
+                                                            << "fa"
+                                                            << "Farsi";
+        QTest::newRow("default language matches") << "English&Farsi&Arabic"
+                                                  << "Arabic"
+                                                  << "Arabic";
+        QTest::newRow("last equal row wins") << "Farsi&English&Kurdi&English"
+                                             << "English"
+                                             << "English#3";
+        QTest::newRow("empty default takes the system language") << "Farsi&English&Kurdi"
+                                                                 << ""
+                                                                 << "English";
+        QTest::newRow("no system match picks row 1") << "Farsi&Kurdi&Arabic"
+                                                     << ""
+                                                     << "Kurdi";
     }
     void preselection() {
         QFETCH(QString, list);
@@ -65,8 +77,7 @@ private Q_SLOTS:
         QString seen;
         WhenModal([&](WDialog* d) {
             seen = Rows(d)->currentItem()->text();
-            if (current.contains('#'))
-                seen += '#' + QString::number(Rows(d)->currentRow());
+            if (current.contains('#')) seen += '#' + QString::number(Rows(d)->currentRow());
             QCOMPARE(d->head()->text(), QString("tst_startup Language"));
             QVERIFY(d->head()->isVisible());
             d->findChild<QPushButton*>()->click();
@@ -87,10 +98,18 @@ private Q_SLOTS:
         WhenModal([how](WDialog* d) {
             Rows(d)->setCurrentRow(2);
             switch (how) {
-            case 0: d->findChild<QPushButton*>()->click(); break;
-            case 1: QTest::keyClick(d, Qt::Key_Escape); break;
-            case 2: d->close(); break;
-            default: d->reject(); break;
+            case 0:
+                d->findChild<QPushButton*>()->click();
+                break;
+            case 1:
+                QTest::keyClick(d, Qt::Key_Escape);
+                break;
+            case 2:
+                d->close();
+                break;
+            default:
+                d->reject();
+                break;
             }
         });
         QCOMPARE(Startup::ChooseLanguage("English&Farsi&Kurdi&Arabic", "fa"), QString("Kurdi"));
@@ -99,10 +118,14 @@ private Q_SLOTS:
     void siteBase_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("Farsi") << "Farsi" << "site.test/fa";
-        QTest::newRow("English") << "English" << "site.test/en";
-        QTest::newRow("one character") << "X" << "site.test/x";
-        QTest::newRow("empty") << "" << "site.test/";
+        QTest::newRow("Farsi") << "Farsi"
+                               << "site.test/fa";
+        QTest::newRow("English") << "English"
+                                 << "site.test/en";
+        QTest::newRow("one character") << "X"
+                                       << "site.test/x";
+        QTest::newRow("empty") << ""
+                               << "site.test/";
     }
     void siteBase() {
         QFETCH(QString, language);
@@ -227,7 +250,8 @@ private Q_SLOTS:
 
     void styleSheet() {
         const QString css = StyleSheet::Build();
-        QVERIFY(css.startsWith("Win{background: #000; border: 0px}WSide{background: #ffffff}#SHead{background: #d3137d}"));
+        QVERIFY(css.startsWith(
+            "Win{background: #000; border: 0px}WSide{background: #ffffff}#SHead{background: #d3137d}"));
         QVERIFY(css.endsWith("WSegment > #head > #name{font-size: 15px; font-weight: bold}"));
         QVERIFY(css.contains("stop:0 #f3d6e0, stop:1 #d8538f"));
         QVERIFY(css.contains("#reset{background: #d10505;"));

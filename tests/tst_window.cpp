@@ -48,8 +48,7 @@ QMap<QString, QString> CourseEnv() {
 QList<QByteArray> Posted(int kind) {
     QList<QByteArray> bodies;
     QFile f(qEnvironmentVariable("TARSILO_SERVER_LOG"));
-    if (!f.open(QIODevice::ReadOnly))
-        return bodies;
+    if (!f.open(QIODevice::ReadOnly)) return bodies;
     for (const QByteArray& line : f.readAll().split('\n')) {
         const QJsonObject o = QJsonDocument::fromJson(line).object();
         if (o.value("method").toString() == "POST" && o.value("kind").toInt(-1) == kind)
@@ -86,7 +85,8 @@ private Q_SLOTS:
         // passed (3 of 3), as taking the exam earlier would have.
         const QByteArray exam = QByteArray::fromHex("64d1d0a0c0ffee0000000401");
         QByteArray report = exam + char(3);
-        for (const char* q : {"64d1e0a0c0ffee0000000001", "64d1e0a0c0ffee0000000002", "64d1e0a0c0ffee0000000003"})
+        for (const char* q :
+             {"64d1e0a0c0ffee0000000001", "64d1e0a0c0ffee0000000002", "64d1e0a0c0ffee0000000003"})
             report += QByteArray::fromHex(q) + char(0);
         QSignalSpy sent(win.uploads(), &UploadQueue::Sent);
         win.uploads()->QueueUpload(UploadQueue::Exam, lid, cid, report, false);
@@ -98,7 +98,8 @@ private Q_SLOTS:
         QVERIFY(Value("SELECT sync FROM courses WHERE lid=? AND cid=?", lid, cid).toLongLong() != 0);
         QVERIFY(!Value("SELECT data FROM courses WHERE lid=? AND cid=?", lid, cid).isNull());
         const QJsonObject info =
-            QJsonDocument::fromJson(Value("SELECT info FROM courses WHERE lid=? AND cid=?", lid, cid).toByteArray())
+            QJsonDocument::fromJson(
+                Value("SELECT info FROM courses WHERE lid=? AND cid=?", lid, cid).toByteArray())
                 .object();
         QVERIFY(!info.value("name").toString().isEmpty());
         QTRY_VERIFY(Value("SELECT last FROM courses WHERE lid=? AND cid=?", lid, cid).toLongLong() >= added);
@@ -108,8 +109,7 @@ private Q_SLOTS:
 
         WMedia* row = nullptr;
         for (WMedia* m : win.sidePanel()->coursePage()->findChildren<WMedia*>())
-            if (m->id() == longVideo)
-                row = m;
+            if (m->id() == longVideo) row = m;
         QVERIFY(row);
 
         // Fast enough to reach 100 s soon; the decoder reports every media second.

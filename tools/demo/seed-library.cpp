@@ -25,10 +25,10 @@ int main(int argc, char** argv) {
     QString error;
     const auto result = WAddCourse::Store(QByteArray::fromHex(args[2].toLatin1()),
                                           QByteArray::fromHex(args[3].toLatin1()), args[4], &error);
-    if (result == WAddCourse::Exists)
-        return 0;
+    if (result == WAddCourse::Exists) return 0;
     if (result != WAddCourse::Ok) {
-        std::fprintf(stderr, "tarsilo-seed: the course was not added (%d) %s\n", int(result), qPrintable(error));
+        std::fprintf(stderr, "tarsilo-seed: the course was not added (%d) %s\n", int(result),
+                     qPrintable(error));
         return 1;
     }
     return 0;
