@@ -25,7 +25,7 @@ import resource, subprocess, sys
 p = subprocess.run(sys.argv[1:], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
 r = resource.getrusage(resource.RUSAGE_CHILDREN)
 print(f"{r.ru_utime + r.ru_stime:.3f} {r.ru_maxrss} {p.returncode}")
-sys.stderr.write(p.stdout)
+sys.stderr.write(p.stdout or "")
 PY
 }
 
@@ -65,7 +65,7 @@ for item in b00000000000000000001080:1920x1080 b00000000000000000000720:1280x720
     [ "$size" != audio ] && { w=${size%x*}; h=${size#*x}; }
     # The harness scales to the output size and converts to RGB32; mpv and
     # ffplay are asked for the same.
-    read -r hc hr _ < <(measure "$mediaplay" "$work/$id.velo" --size "${w}x${h}" 2>/dev/null)
+    read -r hc hr _ < <(measure "$mediaplay" "$work/$id.velo" --size "${w}x${h}" 2>"$work/harness.out")
     if [ "$size" = audio ]; then
         read -r mc mr _ < <(measure mpv --no-config --really-quiet --hwdec=no --ao=pulse --vo=null "$work/$id.mp4")
     else
@@ -82,6 +82,10 @@ for item in b00000000000000000001080:1920x1080 b00000000000000000000720:1280x720
     row "$size" harness "$hc" "$hr" "$mc" "$mr"
     row "$size" mpv "$mc" "$mr" "$mc" "$mr"
     row "$size" "ffplay$fnote" "$fc" "$fr" "$mc" "$mr"
+    if [ "$size" != audio ]; then
+        painted=$(grep -o 'frames=[0-9]*' "$work/harness.out" | cut -d= -f2)
+        echo "           (harness painted ${painted:-?} of $((seconds * 30)) frames)"
+    fi
 done
 
 # Start-up and seek latency of the harness on a local file: medians of 7 runs.

@@ -79,6 +79,7 @@ Decoder::~Decoder() {
 }
 
 void Decoder::SetCourse(const QString& folder, const QString& remoteBase) {
+    QMutexLocker l(&m_courseLock);
     m_folder = folder;
     m_remoteBase = remoteBase;
 }
@@ -209,11 +210,16 @@ void Decoder::PlayRoutine(const CourseRow& item, int resumeSecond) {
 
 void Decoder::OpenSource(const CourseRow& item) {
     const MediaChoice choice = CourseModel::ChooseMedia(item, settings().vlow);
-    const QString folder = m_folder.isEmpty() ? item.folder : m_folder;
+    QString folder, remoteBase;
+    {
+        QMutexLocker l(&m_courseLock);
+        folder = m_folder.isEmpty() ? item.folder : m_folder;
+        remoteBase = m_remoteBase;
+    }
     m_file.setFileName(QDir(folder).filePath(choice.fileName));
     if (choice.fileName.isEmpty() || !m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         throw EX(11, int(m_file.error()));
-    if (m_downloader->Open(&m_file, choice.size, choice.cdn, m_remoteBase + choice.fileName))
+    if (m_downloader->Open(&m_file, choice.size, choice.cdn, remoteBase + choice.fileName))
         return;
     while (!m_downloader->IsReady()) {
         if (m_stop)

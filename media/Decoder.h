@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QMetaType>
+#include <QMutex>
 #include <QString>
 #include <QThread>
 
@@ -115,7 +116,8 @@ private:
     std::atomic<int> m_seekMode{0};
     std::atomic<int> m_outWidth{0}, m_outHeight{0};
     std::atomic<int> m_pending{0};
-    QString m_folder, m_remoteBase; // GUI thread writes between plays
+    QMutex m_courseLock;
+    QString m_folder, m_remoteBase; // guarded by m_courseLock
 
     // -- Decoder thread (opened is also read by Seek).
     std::atomic<bool> m_opened{false};

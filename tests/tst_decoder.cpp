@@ -111,6 +111,7 @@ private Q_SLOTS:
     void outputFormats();
     void videoFramesFollowSize_data();
     void videoFramesFollowSize();
+    void fastRateDropsEverySecondFrame();
     void seekLandsOnKeyFrames_data();
     void seekLandsOnKeyFrames();
     void seekWhilePausedShowsOneFrame();
@@ -349,6 +350,24 @@ void TestDecoder::videoFramesFollowSize() {
     QVERIFY2(perSecond >= 20 && perSecond <= 30, qPrintable(QString::number(perSecond)));
     h->StopAndWait();
     QVERIFY(h->errors.isEmpty());
+}
+
+void TestDecoder::fastRateDropsEverySecondFrame() {
+    NEEDS_AUDIO();
+    QFile::copy(m_video.path, m_local->filePath(QFileInfo(m_video.path).fileName()));
+    h->decoder->SetRate(2.0);
+    h->Play(Item(m_video, m_local->path()));
+    QVERIFY(waitFor([&] { return h->LastSecond() >= 2; }, 10000));
+    const int paints = h->paints.size();
+    const int second = h->LastSecond();
+    QTest::qWait(2000);
+    // Two media seconds a second: 50 frames decoded, every second one shown.
+    const int shown = h->paints.size() - paints;
+    const int advanced = h->LastSecond() - second;
+    qInfo("rate 2.0: %d frames shown in 2 s while the media advanced %d s", shown, advanced);
+    QVERIFY2(advanced >= 3 && advanced <= 5, qPrintable(QString::number(advanced)));
+    QVERIFY2(shown >= 40 && shown <= 55, qPrintable(QString::number(shown)));
+    h->StopAndWait();
 }
 
 void TestDecoder::seekLandsOnKeyFrames_data() {

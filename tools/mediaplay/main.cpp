@@ -67,18 +67,21 @@ int main(int argc, char** argv) {
     h.decoder->SetGain(gain);
     int ended = 0, reported = 0; // Playing reports: one per media second
     qint64 seekAt = -1, seekPaint = -1;
+    bool seekDecoded = false; // the first report after the seek has come
     QObject::connect(h.decoder.get(), &Decoder::Paint, &app, [&] {
-        if (seekAt >= 0 && seekPaint < 0)
+        if (seekDecoded && seekPaint < 0)
             seekPaint = h.clock.elapsed() - seekAt;
     });
-    QObject::connect(h.decoder.get(), &Decoder::Playing, &app, [&](int s) {
+    QObject::connect(h.decoder.get(), &Decoder::Playing, &app, [&](int s, bool afterSeek) {
         if (seekTo >= 0 && s == 1 && seekAt < 0) {
             seekAt = h.clock.elapsed();
             h.decoder->Seek(seekTo, 0);
         }
+        if (afterSeek && seekAt >= 0)
+            seekDecoded = true;
         if (s == -2 && ++ended == 1)
             app.quit();
-        if (s >= 0 && ++reported > seconds && seconds > 0)
+        if (s >= 0 && ++reported > seconds && seconds > 0 && (seekTo < 0 || seekPaint >= 0))
             app.quit();
     });
     QObject::connect(h.decoder.get(), &Decoder::Error, &app, [&] { app.quit(); });
