@@ -50,11 +50,11 @@ QString Hex(int n) {
 
 // 2,000 items in 50 segments: videos, audio, text pages, download pages and
 // an exam per segment (every fifth one a prerequisite), with descriptions.
-QJsonArray CourseData(int items) {
+QJsonArray CourseData(int items, bool segments = true) {
     QJsonArray data;
     const char* kinds[] = {"vid", "vid", "aud", "txt", "dls", "vid", "vid", "txt", "vid", "exm"};
     for (int i = 0; i < items; ++i) {
-        if (i % 40 == 0)
+        if (segments && i % 40 == 0)
             data.append(
                 QJsonObject{{"type", "seg"},
                             {"stat", 1},
@@ -168,12 +168,25 @@ int main(int argc, char** argv) {
         side.coursePage()->content()->layout()->activate();
     });
 
+    const int segments = side.coursePage()->segments().size();
+
+    // The same items without segments: every row is built and polished at once.
+    const QJsonArray flat = CourseData(kItems, false);
+    const Figures flatCourse = Measure(runs, [&] {
+        side.OpenCourse(dir.path(), info, flat, {});
+        side.coursePage()->layout()->activate();
+        side.coursePage()->content()->layout()->activate();
+    });
+
     std::printf(
         "library page, %d courses: reload + layout  median %.1f ms (CPU %.1f ms), worst %.1f ms, %d runs\n",
         kCourses, library.median, library.cpu, library.worst, runs);
     std::printf(
         "course page, %d items in %d segments: load + layout  median %.1f ms (CPU %.1f ms), worst %.1f ms, "
         "%d runs\n",
-        kItems, int(side.coursePage()->segments().size()), course.median, course.cpu, course.worst, runs);
+        kItems, segments, course.median, course.cpu, course.worst, runs);
+    std::printf("course page, %d items without segments: load + layout  median %.1f ms (CPU %.1f ms), worst "
+                "%.1f ms, %d runs\n",
+                kItems, flatCourse.median, flatCourse.cpu, flatCourse.worst, runs);
     return 0;
 }

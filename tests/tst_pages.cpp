@@ -87,7 +87,7 @@ public:
 };
 
 QString Hex(int n) {
-    return QStringLiteral("5ee7a1d0c0ffee00000000%1").arg(n, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("5ee7a1d0c0ffee%1").arg(n, 10, 10, QLatin1Char('0'));
 }
 QByteArray Id(int n) {
     return QByteArray::fromHex(Hex(n).toLatin1());
