@@ -6,6 +6,7 @@
 #include "app/Win.h"
 #include "store/AppGlobals.h"
 #include "store/Database.h"
+#include "store/Settings.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -233,6 +234,9 @@ private Q_SLOTS:
         f.write(QByteArray(4096, 'z'));
         f.close();
         QVERIFY(Database::Open(dir.path()));
+        Settings settings; // defaults: the configs table cannot be read either
+        Settings::setInstance(&settings);
+        QVERIFY(settings.plang.isEmpty());
         Win win;
         auto* dialog = win.findChild<WDialog*>();
         QVERIFY(dialog);
@@ -241,6 +245,7 @@ private Q_SLOTS:
         const QString text = qobject_cast<QLabel*>(dialog->body())->text();
         QVERIFY2(text.startsWith("<div><div>DB 2 Error.</div></div>"), qPrintable(text));
         QVERIFY(!win.DbError(QSqlError()));
+        Settings::setInstance(nullptr);
         {
             QSqlDatabase db = QSqlDatabase::database();
             db.close();

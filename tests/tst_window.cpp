@@ -4,7 +4,13 @@
 // video, seek from 100 s to 300 s, stop at 320 s; the resume point is stored
 // and the watch report with its two stretches reaches the server.
 #include "app/Win.h"
+#include "course/BButton.h"
 #include "course/SCourse.h"
+#include "course/SCourses.h"
+#include "course/WCourse.h"
+#include "course/WSegHead.h"
+#include "course/WSegment.h"
+#include "view/WLogo.h"
 #include "course/WAddCourse.h"
 #include "course/WMedia.h"
 #include "course/WSide.h"
@@ -15,6 +21,8 @@
 #include "view/WMain.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLineEdit>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,6 +69,7 @@ QList<QByteArray> Posted(int kind) {
 class TestWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void clickThrough();
     void onePlayEndToEnd() {
         const auto env = CourseEnv();
         QVERIFY2(env.contains("LID") && env.contains("CID"), "the demo course is missing");
@@ -146,6 +155,66 @@ private Q_SLOTS:
         QTRY_COMPARE(Value("SELECT count(*) FROM uploads WHERE ?=?", lid, lid).toInt(), 0);
     }
 };
+
+// Clicks through the real pages: add the demo course with the dialog, open it
+// from the library, expand a segment, click a video row, play, and go back.
+// Pictures of the window on the way go to <build>/screens/.
+void TestWindow::clickThrough() {
+    const auto env = CourseEnv();
+    QVERIFY(env.contains("LID"));
+    QTemporaryDir dir;
+    QVERIFY(Database::Open(dir.filePath("data")));
+    Settings settings;
+    Settings::setInstance(&settings);
+    settings.SetLanguage("English");
+    settings.ltr = true;
+    const QString shots = QStringLiteral(TARSILO_BINARY_DIR "/screens");
+    QDir().mkpath(shots);
+
+    Win win;
+    QTest::qWait(50);
+    SCourses* library = win.sidePanel()->library();
+    QVERIFY(library->isVisible());
+    QVERIFY(library->findChildren<WCourse*>().isEmpty());
+    library->addButton()->click();
+    WAddCourse* add = nullptr;
+    QTRY_VERIFY((add = win.findChild<WAddCourse*>()) != nullptr);
+    add->lidField()->setText(env["LID"]);
+    add->cidField()->setText(env["CID"]);
+    add->folderField()->setText(dir.filePath("course"));
+    QCOMPARE(add->Submit(), WAddCourse::Ok);
+    WCourse* courseRow = nullptr;
+    QTRY_VERIFY((courseRow = library->findChild<WCourse*>()) != nullptr);
+    win.grab().save(shots + "/window-library.png");
+
+    QTest::mouseClick(courseRow, Qt::LeftButton);
+    SCourse* page = win.sidePanel()->coursePage();
+    QTRY_VERIFY_WITH_TIMEOUT(page->isVisible(), 20000);
+    QVERIFY(!library->isVisible());
+    const auto segments = page->findChildren<WSegment*>();
+    QVERIFY(!segments.isEmpty());
+    WSegment* first = segments.first();
+    if (!first->expanded()) QTest::mouseClick(first->head(), Qt::LeftButton);
+    QTRY_VERIFY(first->expanded());
+
+    WMedia* video = nullptr;
+    for (WMedia* m : first->findChildren<WMedia*>())
+        if (!m->audio() && !video) video = m;
+    QVERIFY(video);
+    QSignalSpy started(win.decoder(), &Decoder::Started);
+    QTest::mouseClick(video, Qt::LeftButton);
+    QVERIFY(started.wait(30000));
+    QVERIFY(video->selected());
+    QTRY_VERIFY_WITH_TIMEOUT(win.currentSecond() >= 2, 20000);
+    QVERIFY(win.playing());
+    win.grab().save(shots + "/window-playing.png");
+
+    page->backButton()->click();
+    QTRY_VERIFY(library->isVisible());
+    QVERIFY(!win.playing());
+    QVERIFY(!win.courseOpen());
+    QVERIFY(win.playbackArea()->logo()->isVisible());
+}
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
