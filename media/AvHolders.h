@@ -32,8 +32,7 @@ struct FifoFree {
 // replaced since allocation) go together.
 struct IoContextFree {
     void operator()(AVIOContext* io) const {
-        if (io)
-            av_freep(&io->buffer);
+        if (io) av_freep(&io->buffer);
         avio_context_free(&io);
     }
 };

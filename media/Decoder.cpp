@@ -29,7 +29,9 @@ Settings& settings() {
     return s ? *s : fallback;
 }
 
-QString number(double v) { return QString::number(v, 'g', 6); }
+QString number(double v) {
+    return QString::number(v, 'g', 6);
+}
 
 // The output device: by name among the default realm's devices, then among
 // any realm's (platforms whose audio back-end names its realm otherwise);
@@ -37,15 +39,12 @@ QString number(double v) { return QString::number(v, 'g', 6); }
 QAudioDeviceInfo outputDevice(const QString& name) {
     // The settings' first choice names the system's default itself; listing
     // the devices costs tens of milliseconds on some back-ends.
-    if (name == QLatin1String("Default Output Device"))
-        return QAudioDeviceInfo::defaultOutputDevice();
+    if (name == QLatin1String("Default Output Device")) return QAudioDeviceInfo::defaultOutputDevice();
     const auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
     for (const QAudioDeviceInfo& d : devices)
-        if (d.realm() == "default" && d.deviceName() == name)
-            return d;
+        if (d.realm() == "default" && d.deviceName() == name) return d;
     for (const QAudioDeviceInfo& d : devices)
-        if (d.deviceName() == name)
-            return d;
+        if (d.deviceName() == name) return d;
     return QAudioDeviceInfo::defaultOutputDevice();
 }
 } // namespace
@@ -88,12 +87,13 @@ int Decoder::StoredSecond(const QByteArray& itemId) {
     QSqlQuery q;
     q.prepare("SELECT num FROM metas WHERE id=? AND key=0");
     q.addBindValue(itemId);
-    if (q.exec() && q.next())
-        return q.value(0).toInt();
+    if (q.exec() && q.next()) return q.value(0).toInt();
     return 0;
 }
 
-void Decoder::Play(const CourseRow& item) { Play(item, settings().pcont ? StoredSecond(item.id) : 0); }
+void Decoder::Play(const CourseRow& item) {
+    Play(item, settings().pcont ? StoredSecond(item.id) : 0);
+}
 
 void Decoder::Play(const CourseRow& item, int resumeSecond) {
     ++m_pending;
@@ -116,8 +116,7 @@ void Decoder::Stop(bool wait) {
 }
 
 void Decoder::Seek(int second, int mode) {
-    if (m_seekPending || !m_opened)
-        return;
+    if (m_seekPending || !m_opened) return;
     m_seekTarget = second;
     if (second <= m_downloader->Available()) {
         m_seekMode = mode;
@@ -143,10 +142,8 @@ void Decoder::Resize(int width, int height) {
 }
 
 bool Decoder::PlayPause(int a) {
-    if (m_stop)
-        return false;
-    if (!m_player->IsRunning() && a == 0)
-        return false;
+    if (m_stop) return false;
+    if (!m_player->IsRunning() && a == 0) return false;
     return m_player->PlayPause(a);
 }
 
@@ -158,8 +155,7 @@ void Decoder::WaitPlayerDrained() {
 int Decoder::ReadPacketCb(void* opaque, uint8_t* buf, int size) {
     auto* self = static_cast<Decoder*>(opaque);
     const int n = self->m_downloader->Read(*self, buf, size);
-    if (n == AVERROR_EXIT)
-        self->m_readFailed = true;
+    if (n == AVERROR_EXIT) self->m_readFailed = true;
     return n;
 }
 
@@ -186,24 +182,20 @@ void Decoder::PlayRoutine(const CourseRow& item, int resumeSecond) {
     Q_EMIT Playing(-1);
     try {
         OpenSource(item);
-        if (m_stop)
-            throw EX(0);
+        if (m_stop) throw EX(0);
         OpenMedia();
-        if (m_stop)
-            throw EX(0);
+        if (m_stop) throw EX(0);
         m_opened = true;
         Q_EMIT Started(item, m_videoCodec ? m_videoCodec->width : 0, m_videoCodec ? m_videoCodec->height : 0);
 
         m_downloader->SetIndex(m_reader.AudioEntries(), int(m_reader.AudioCount()), m_duration);
         if (resumeSecond < m_downloader->Available() && m_duration - resumeSecond > 30) {
             m_seekTarget = resumeSecond;
-            if (resumeSecond != 0)
-                m_seekPending = true;
+            if (resumeSecond != 0) m_seekPending = true;
         }
         Loop();
     } catch (const EX& e) {
-        if (!m_stop && e.code != 0)
-            Q_EMIT Error(e.code, e.detail, e.text);
+        if (!m_stop && e.code != 0) Q_EMIT Error(e.code, e.detail, e.text);
     }
     CloseAll();
 }
@@ -219,11 +211,9 @@ void Decoder::OpenSource(const CourseRow& item) {
     m_file.setFileName(QDir(folder).filePath(choice.fileName));
     if (choice.fileName.isEmpty() || !m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         throw EX(11, int(m_file.error()));
-    if (m_downloader->Open(&m_file, choice.size, choice.cdn, remoteBase + choice.fileName))
-        return;
+    if (m_downloader->Open(&m_file, choice.size, choice.cdn, remoteBase + choice.fileName)) return;
     while (!m_downloader->IsReady()) {
-        if (m_stop)
-            throw EX(0);
+        if (m_stop) throw EX(0);
         if (m_downloader->Error()) {
             const Downloader::Failure f = m_downloader->DownloadFailure();
             throw EX(f.code, f.detail, f.text);
@@ -235,8 +225,7 @@ void Decoder::OpenSource(const CourseRow& item) {
 
 void Decoder::OpenMedia() {
     auto* buffer = static_cast<uint8_t*>(av_malloc(Downloader::ioBufferSize));
-    if (!buffer)
-        throw EX(601);
+    if (!buffer) throw EX(601);
     m_io = avio_alloc_context(buffer, Downloader::ioBufferSize, 0, this, &Decoder::ReadPacketCb, nullptr,
                               &Decoder::SeekCb);
     if (!m_io) {
@@ -244,13 +233,11 @@ void Decoder::OpenMedia() {
         throw EX(601);
     }
     const int opened = m_reader.Open(m_io);
-    if (opened < 0)
-        Raise(opened == AVERROR(ENOMEM) ? 600 : 602, opened);
+    if (opened < 0) Raise(opened == AVERROR(ENOMEM) ? 600 : 602, opened);
     AVFormatContext* format = m_reader.Format();
     m_duration = int(format->duration / 1000000);
     for (unsigned i = 0; i < format->nb_streams; ++i) {
-        if (m_stop)
-            throw EX(0);
+        if (m_stop) throw EX(0);
         AVStream* s = format->streams[i];
         if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
             SetUpVideo(s);
@@ -265,33 +252,26 @@ void Decoder::OpenMedia() {
 void Decoder::SetUpAudio(AVStream* stream) {
     m_audioStream = stream;
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec)
-        throw EX(640);
+    if (!codec) throw EX(640);
     m_audioCodec.reset(avcodec_alloc_context3(codec));
-    if (!m_audioCodec)
-        throw EX(641);
+    if (!m_audioCodec) throw EX(641);
     m_audioCodec->thread_count = 1;
     int r = avcodec_parameters_to_context(m_audioCodec.get(), stream->codecpar);
-    if (r < 0)
-        throw EX(642, r);
-    if ((r = avcodec_open2(m_audioCodec.get(), codec, nullptr)) < 0)
-        throw EX(643, r);
+    if (r < 0) throw EX(642, r);
+    if ((r = avcodec_open2(m_audioCodec.get(), codec, nullptr)) < 0) throw EX(643, r);
 
     m_audioGraph.reset(avfilter_graph_alloc());
-    if (!m_audioGraph)
-        throw EX(644);
+    if (!m_audioGraph) throw EX(644);
     m_audioGraph->nb_threads = 1;
     AVFilterGraph* g = m_audioGraph.get();
     auto make = [g](const char* filter, const char* name, int createCode) {
         AVFilterContext* c = avfilter_graph_alloc_filter(g, avfilter_get_by_name(filter), name);
-        if (!c)
-            throw EX(createCode);
+        if (!c) throw EX(createCode);
         return c;
     };
     auto init = [](AVFilterContext* c, const QString& args, int code) {
         const int r = avfilter_init_str(c, args.isNull() ? nullptr : args.toUtf8().constData());
-        if (r < 0)
-            throw EX(code, r);
+        if (r < 0) throw EX(code, r);
     };
 
     // The source needs a channel mask; streams that name only a count get
@@ -325,8 +305,7 @@ void Decoder::SetUpAudio(AVStream* stream) {
     QAudioFormat format = device.preferredFormat();
     format.setCodec("audio/pcm");
     format.setChannelCount(s.amono ? 1 : channels);
-    if (s.arate != 0)
-        format.setSampleRate(s.arate);
+    if (s.arate != 0) format.setSampleRate(s.arate);
     if (s.asample == "Int16") {
         format.setSampleType(QAudioFormat::SignedInt);
         format.setSampleSize(16);
@@ -338,13 +317,11 @@ void Decoder::SetUpAudio(AVStream* stream) {
     } else if (s.asample == "UInt8") {
         format.setSampleType(QAudioFormat::UnSignedInt);
     }
-    if (format.sampleRate() <= 0)
-        format.setSampleRate(m_audioCodec->sample_rate);
+    if (format.sampleRate() <= 0) format.setSampleRate(m_audioCodec->sample_rate);
     const char* fmtName = "s16";
     switch (format.sampleType()) {
     case QAudioFormat::SignedInt:
-        if (format.sampleSize() != 32)
-            format.setSampleSize(16);
+        if (format.sampleSize() != 32) format.setSampleSize(16);
         fmtName = format.sampleSize() == 32 ? "s32" : "s16";
         break;
     case QAudioFormat::UnSignedInt:
@@ -372,16 +349,11 @@ void Decoder::SetUpAudio(AVStream* stream) {
     m_aout = make("abuffersink", "aout", 653);
     init(m_aout, QString(), 654);
 
-    if ((r = avfilter_link(m_ain, 0, atempo, 0)) < 0)
-        throw EX(655, r);
-    if ((r = avfilter_link(atempo, 0, avolume, 0)) < 0)
-        throw EX(656, r);
-    if ((r = avfilter_link(avolume, 0, aformat, 0)) < 0)
-        throw EX(657, r);
-    if ((r = avfilter_link(aformat, 0, m_aout, 0)) < 0)
-        throw EX(658, r);
-    if ((r = avfilter_graph_config(g, nullptr)) < 0)
-        throw EX(659, r);
+    if ((r = avfilter_link(m_ain, 0, atempo, 0)) < 0) throw EX(655, r);
+    if ((r = avfilter_link(atempo, 0, avolume, 0)) < 0) throw EX(656, r);
+    if ((r = avfilter_link(avolume, 0, aformat, 0)) < 0) throw EX(657, r);
+    if ((r = avfilter_link(aformat, 0, m_aout, 0)) < 0) throw EX(658, r);
+    if ((r = avfilter_graph_config(g, nullptr)) < 0) throw EX(659, r);
 
     m_player->Start(device, format);
 }
@@ -389,33 +361,27 @@ void Decoder::SetUpAudio(AVStream* stream) {
 void Decoder::SetUpVideo(AVStream* stream) {
     m_videoStream = stream;
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec)
-        throw EX(610);
+    if (!codec) throw EX(610);
     m_videoCodec.reset(avcodec_alloc_context3(codec));
-    if (!m_videoCodec)
-        throw EX(611);
+    if (!m_videoCodec) throw EX(611);
     int r = avcodec_parameters_to_context(m_videoCodec.get(), stream->codecpar);
-    if (r < 0)
-        throw EX(612, r);
+    if (r < 0) throw EX(612, r);
     m_videoCodec->thread_count = 1;
     m_videoCodec->thread_type = FF_THREAD_FRAME;
-    if ((r = avcodec_open2(m_videoCodec.get(), codec, nullptr)) < 0)
-        throw EX(613, r);
+    if ((r = avcodec_open2(m_videoCodec.get(), codec, nullptr)) < 0) throw EX(613, r);
 
     m_gpu = settings().vgpu;
     m_videoGraph.reset(avfilter_graph_alloc());
-    if (!m_videoGraph)
-        throw EX(614);
+    if (!m_videoGraph) throw EX(614);
     AVFilterGraph* g = m_videoGraph.get();
     g->thread_type = AVFILTER_THREAD_SLICE;
     // Scaling and conversion run in 4 slices; the GPU path does neither.
     g->nb_threads = m_gpu ? 1 : 4;
 
     m_vin = avfilter_graph_alloc_filter(g, avfilter_get_by_name("buffer"), "vin");
-    if (!m_vin)
-        throw EX(615);
-    const AVRational sar = m_videoCodec->sample_aspect_ratio.num ? m_videoCodec->sample_aspect_ratio
-                                                                   : AVRational{1, 1};
+    if (!m_vin) throw EX(615);
+    const AVRational sar =
+        m_videoCodec->sample_aspect_ratio.num ? m_videoCodec->sample_aspect_ratio : AVRational{1, 1};
     const QString vinArgs = QString("width=%1:height=%2:pix_fmt=%3:sar=%4/%5:time_base=%6/%7")
                                 .arg(m_videoCodec->width)
                                 .arg(m_videoCodec->height)
@@ -424,83 +390,66 @@ void Decoder::SetUpVideo(AVStream* stream) {
                                 .arg(sar.den)
                                 .arg(stream->time_base.num)
                                 .arg(stream->time_base.den);
-    if ((r = avfilter_init_str(m_vin, vinArgs.toUtf8().constData())) < 0)
-        throw EX(616, r);
+    if ((r = avfilter_init_str(m_vin, vinArgs.toUtf8().constData())) < 0) throw EX(616, r);
     m_vout = avfilter_graph_alloc_filter(g, avfilter_get_by_name("buffersink"), "vout");
-    if (!m_vout)
-        throw EX(623);
-    if ((r = avfilter_init_str(m_vout, nullptr)) < 0)
-        throw EX(624, r);
+    if (!m_vout) throw EX(623);
+    if ((r = avfilter_init_str(m_vout, nullptr)) < 0) throw EX(624, r);
 
     if (m_gpu) {
-        if ((r = avfilter_link(m_vin, 0, m_vout, 0)) < 0)
-            throw EX(631, r);
+        if ((r = avfilter_link(m_vin, 0, m_vout, 0)) < 0) throw EX(631, r);
     } else {
         static const char* const scalers[] = {"bicubic", "bilinear", "neighbor"};
         const int quality = std::clamp(settings().vquality, 1, 3);
         AVFilterContext* vscale = avfilter_graph_alloc_filter(g, avfilter_get_by_name("scale"), "vscale");
-        if (!vscale)
-            throw EX(626);
+        if (!vscale) throw EX(626);
         vscale->thread_type = AVFILTER_THREAD_SLICE;
         const QString scaleArgs = QString("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")
                                       .arg(m_outWidth.load())
                                       .arg(m_outHeight.load())
                                       .arg(scalers[quality - 1]);
-        if ((r = avfilter_init_str(vscale, scaleArgs.toUtf8().constData())) < 0)
-            throw EX(626, r);
+        if ((r = avfilter_init_str(vscale, scaleArgs.toUtf8().constData())) < 0) throw EX(626, r);
         AVFilterContext* vformat = avfilter_graph_alloc_filter(g, avfilter_get_by_name("format"), "vformat");
-        if (!vformat)
-            throw EX(716);
-        if ((r = avfilter_init_str(vformat, "pix_fmts=rgb32")) < 0)
-            throw EX(627, r);
-        if ((r = avfilter_link(m_vin, 0, vscale, 0)) < 0)
-            throw EX(628, r);
-        if ((r = avfilter_link(vscale, 0, vformat, 0)) < 0)
-            throw EX(629, r);
-        if ((r = avfilter_link(vformat, 0, m_vout, 0)) < 0)
-            throw EX(630, r);
+        if (!vformat) throw EX(716);
+        if ((r = avfilter_init_str(vformat, "pix_fmts=rgb32")) < 0) throw EX(627, r);
+        if ((r = avfilter_link(m_vin, 0, vscale, 0)) < 0) throw EX(628, r);
+        if ((r = avfilter_link(vscale, 0, vformat, 0)) < 0) throw EX(629, r);
+        if ((r = avfilter_link(vformat, 0, m_vout, 0)) < 0) throw EX(630, r);
     }
-    if ((r = avfilter_graph_config(g, nullptr)) < 0)
-        throw EX(632, r);
+    if ((r = avfilter_graph_config(g, nullptr)) < 0) throw EX(632, r);
 }
 
 void Decoder::Loop() {
     while (!m_stop) {
-        if (m_seekPending)
-            DoSeek();
+        if (m_seekPending) DoSeek();
         if (m_resizeRequested && m_videoStream && !m_gpu) {
-            int r = avfilter_graph_send_command(m_videoGraph.get(), "vscale", "w",
-                                                QByteArray::number(m_outWidth.load()).constData(), nullptr, 0, 0);
-            if (r < 0)
-                throw EX(702, r);
+            int r =
+                avfilter_graph_send_command(m_videoGraph.get(), "vscale", "w",
+                                            QByteArray::number(m_outWidth.load()).constData(), nullptr, 0, 0);
+            if (r < 0) throw EX(702, r);
             r = avfilter_graph_send_command(m_videoGraph.get(), "vscale", "h",
-                                            QByteArray::number(m_outHeight.load()).constData(), nullptr, 0, 0);
-            if (r < 0)
-                throw EX(703, r);
+                                            QByteArray::number(m_outHeight.load()).constData(), nullptr, 0,
+                                            0);
+            if (r < 0) throw EX(703, r);
             m_resizeRequested = false;
         }
         if (m_rateRequested) {
             const int r = avfilter_graph_send_command(m_audioGraph.get(), "atempo", "tempo",
                                                       number(m_rate).toUtf8().constData(), nullptr, 0, 0);
-            if (r < 0)
-                throw EX(704, r);
+            if (r < 0) throw EX(704, r);
         }
         if (m_gainRequested) {
-            const int r = avfilter_graph_send_command(m_audioGraph.get(), "avolume", "volume",
-                                                      number((settings().aamp + 1) * m_gain).toUtf8().constData(),
-                                                      nullptr, 0, 0);
-            if (r < 0)
-                throw EX(705, r);
+            const int r = avfilter_graph_send_command(
+                m_audioGraph.get(), "avolume", "volume",
+                number((settings().aamp + 1) * m_gain).toUtf8().constData(), nullptr, 0, 0);
+            if (r < 0) throw EX(705, r);
         }
         m_rateRequested = false;
         m_gainRequested = false;
 
         const int r = m_reader.ReadPacket(m_packet.get());
         if (r < 0) {
-            if (m_stop)
-                break;
-            if (r == AVERROR(EAGAIN))
-                continue;
+            if (m_stop) break;
+            if (r == AVERROR(EAGAIN)) continue;
             if (r == AVERROR_EOF) {
                 OnEnd();
                 continue;
@@ -519,7 +468,8 @@ void Decoder::Loop() {
 void Decoder::DoSeek() {
     AVStream* s = m_videoStream ? m_videoStream : m_audioStream;
     const qint64 duration = s->duration > 0 ? s->duration : qint64(m_duration) * 1000000;
-    const qint64 ts = std::clamp<qint64>(qint64(m_seekTarget) * s->time_base.den / s->time_base.num, 0, duration);
+    const qint64 ts =
+        std::clamp<qint64>(qint64(m_seekTarget) * s->time_base.den / s->time_base.num, 0, duration);
     if (!m_videoStream) {
         m_reader.Seek(s->index, ts, AVSEEK_FLAG_ANY);
     } else {
@@ -548,11 +498,10 @@ void Decoder::OnAudio(AVPacket* packet) {
         Q_EMIT Playing(second, m_afterSeek);
         m_afterSeek = false;
     }
-    const int added = av_buffersrc_add_frame_flags(m_ain, m_frame.get(),
-                                                   AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
+    const int added = av_buffersrc_add_frame_flags(
+        m_ain, m_frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
     av_frame_unref(m_frame.get());
-    if (added < 0)
-        return;
+    if (added < 0) return;
     while (av_buffersink_get_frame(m_aout, m_filtered.get()) >= 0) {
         AVFrame* out = av_frame_alloc();
         av_frame_move_ref(out, m_filtered.get());
@@ -570,11 +519,10 @@ void Decoder::OnVideo(AVPacket* packet) {
         av_frame_unref(m_frame.get());
         return;
     }
-    const int added = av_buffersrc_add_frame_flags(m_vin, m_frame.get(),
-                                                   AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
+    const int added = av_buffersrc_add_frame_flags(
+        m_vin, m_frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
     av_frame_unref(m_frame.get());
-    if (added < 0)
-        throw EX(713, added);
+    if (added < 0) throw EX(713, added);
     if (av_buffersink_get_frame(m_vout, m_filtered.get()) >= 0) {
         AVFrame* out = av_frame_alloc();
         av_frame_move_ref(out, m_filtered.get());
@@ -586,8 +534,7 @@ void Decoder::OnEnd() {
     while (m_player->IsRunning() && m_player->Count() > 0 && !m_stop)
         QThread::msleep(pollMs);
     Q_EMIT Playing(-2);
-    if (!m_stop && m_player->IsRunning())
-        m_player->PlayPause(0);
+    if (!m_stop && m_player->IsRunning()) m_player->PlayPause(0);
     if (!m_seekPending && m_opened) {
         m_seekTarget = 0;
         if (m_downloader->Available() >= 0) {
@@ -596,8 +543,7 @@ void Decoder::OnEnd() {
             m_player->Flush();
         }
     }
-    if (!m_seekPending && !m_stop)
-        QThread::msleep(pollMs); // nothing to read until a seek or a stop
+    if (!m_seekPending && !m_stop) QThread::msleep(pollMs); // nothing to read until a seek or a stop
 }
 
 void Decoder::CloseAll() {

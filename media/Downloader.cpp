@@ -108,10 +108,8 @@ bool Downloader::Open(QFile* file, qint64 size, int hostMask, const QString& rem
     const int mask = std::max(hostMask, 1);
     m_hosts.clear();
     for (int i = 0; i < 10; ++i)
-        if (mask & (1 << i))
-            m_hosts.push_back(i);
-    if (m_hosts.empty())
-        m_hosts.push_back(0); // a mask with none of the ten bits names no pair
+        if (mask & (1 << i)) m_hosts.push_back(i);
+    if (m_hosts.empty()) m_hosts.push_back(0); // a mask with none of the ten bits names no pair
     for (int n = int(m_hosts.size()) - 1; n >= 1; --n) {
         const int j = int((quint64(n) + 1) * m_random() >> 32);
         std::swap(m_hosts[size_t(n)], m_hosts[size_t(j)]);
@@ -135,8 +133,7 @@ void Downloader::Finish() {
 }
 
 void Downloader::Abort() {
-    if (m_reply)
-        m_reply->abort();
+    if (m_reply) m_reply->abort();
 }
 
 void Downloader::Request() {
@@ -154,16 +151,16 @@ void Downloader::Request() {
         return;
     }
     m_active = true;
-    if (!m_network)
-        m_network = std::make_unique<QNetworkAccessManager>();
+    if (!m_network) m_network = std::make_unique<QNetworkAccessManager>();
 
     const int k = m_requests;
     const int pairs = int(m_hosts.size());
     // First round: the even host of every pair, next round the odd ones.
     const int place = k % pairs;
     const int host = m_hosts[size_t(place)] * 2 + (k / pairs) % 2;
-    const QString url = QString("http://dl%1").arg(host) + m_remotePath +
-                        QString("?bytes=%1&r=%2&f=%3&v=%4").arg(m_bytes).arg(k).arg(m_revision).arg(fileVersion);
+    const QString url =
+        QString("http://dl%1").arg(host) + m_remotePath +
+        QString("?bytes=%1&r=%2&f=%3&v=%4").arg(m_bytes).arg(k).arg(m_revision).arg(fileVersion);
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // 1 s for every host of every pair once, one more second for each further
@@ -181,19 +178,16 @@ void Downloader::Request() {
 
 void Downloader::OnChunk() {
     QNetworkReply* reply = m_reply;
-    if (!reply)
-        return;
+    if (!reply) return;
     if (m_abort) {
         reply->abort();
         return;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status > 299)
-        return; // the finished handler decides
+    if (reply->error() != QNetworkReply::NoError || status > 299) return; // the finished handler decides
     SetStatus(QString());
     const QByteArray data = reply->readAll();
-    if (data.isEmpty())
-        return;
+    if (data.isEmpty()) return;
     {
         QMutexLocker l(&m_fileLock);
         if (!m_file || !m_file->seek(m_bytes) || m_file->write(data) != data.size()) {
@@ -216,8 +210,7 @@ void Downloader::OnChunk() {
 
 void Downloader::OnFinished() {
     QNetworkReply* reply = m_reply;
-    if (!reply || sender() != reply)
-        return;
+    if (!reply || sender() != reply) return;
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
@@ -229,8 +222,7 @@ void Downloader::OnFinished() {
     }
     if (status >= 300 && status <= 399) {
         // The file is not on this pair: never ask it again.
-        if (m_replyPlace < int(m_hosts.size()))
-            m_hosts.erase(m_hosts.begin() + m_replyPlace);
+        if (m_replyPlace < int(m_hosts.size())) m_hosts.erase(m_hosts.begin() + m_replyPlace);
         Request();
         return;
     }
@@ -267,8 +259,7 @@ void Downloader::OnFinished() {
     } else {
         m_error = status;
     }
-    if (m_error)
-        Over();
+    if (m_error) Over();
 }
 
 void Downloader::SetIndex(const AVIndexEntry* audio, int count, int durationSeconds) {
@@ -293,8 +284,7 @@ void Downloader::UpdateAvailability() {
     int seconds;
     {
         QMutexLocker l(&m_indexLock);
-        if (!m_index)
-            return; // only while the media is open
+        if (!m_index) return; // only while the media is open
         const qint64 bytes = m_bytes;
         seconds = m_duration;
         if (bytes < m_size) {
@@ -306,8 +296,7 @@ void Downloader::UpdateAvailability() {
                     break;
                 }
         }
-        if (seconds <= m_available)
-            return;
+        if (seconds <= m_available) return;
         m_available = seconds;
     }
     Q_EMIT Downloading(seconds);
@@ -319,8 +308,7 @@ int Downloader::Fail(int code, int detail, const QString& text) {
 }
 
 int Downloader::Read(ReadHooks& hooks, uint8_t* buffer, int n) {
-    if (hooks.Stopping())
-        return Fail(0);
+    if (hooks.Stopping()) return Fail(0);
     // Near the end of what has arrived (and the file is not complete yet):
     // let playback run out, then buffer pcache MiB before going on.
     if (m_bytes - m_readPosition < ioBufferSize && m_bytes < m_size) {
@@ -329,10 +317,8 @@ int Downloader::Read(ReadHooks& hooks, uint8_t* buffer, int n) {
         const qint64 want =
             std::min(m_size - d, cacheMegabytes() * MiB + std::max<qint64>(0, m_readPosition - d));
         while (true) {
-            if (hooks.Stopping())
-                return Fail(0);
-            if (hooks.SeekPending() || m_bytes - d >= want)
-                break;
+            if (hooks.Stopping()) return Fail(0);
+            if (hooks.SeekPending() || m_bytes - d >= want) break;
             if (const int e = m_error) {
                 const Failure f = DownloadFailure();
                 return Fail(e, f.detail, f.text);
@@ -341,26 +327,22 @@ int Downloader::Read(ReadHooks& hooks, uint8_t* buffer, int n) {
             QThread::msleep(pollMs);
         }
         hooks.ReportLoading(1.0, QString());
-        if (hooks.SeekPending())
-            return AVERROR(EAGAIN);
+        if (hooks.SeekPending()) return AVERROR(EAGAIN);
     }
 
     qint64 count;
     {
         QMutexLocker l(&m_fileLock);
-        if (!m_file || !m_file->seek(m_readPosition))
-            return Fail(12, m_file ? int(m_file->error()) : 0);
+        if (!m_file || !m_file->seek(m_readPosition)) return Fail(12, m_file ? int(m_file->error()) : 0);
         count = m_file->read(reinterpret_cast<char*>(buffer), n);
-        if (count < 0)
-            return Fail(12, int(m_file->error()));
+        if (count < 0) return Fail(12, int(m_file->error()));
     }
     m_readPosition += count;
     return count == 0 ? AVERROR_EOF : int(count);
 }
 
 int64_t Downloader::Seek(int64_t offset, int whence) {
-    if (whence & AVSEEK_SIZE)
-        return m_size;
+    if (whence & AVSEEK_SIZE) return m_size;
     m_readPosition = offset; // every whence counts from the start
     return 0;
 }

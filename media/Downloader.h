@@ -135,11 +135,11 @@ private:
     QString m_status;        // guarded by m_statusLock
     Failure m_failureDetail; // guarded by m_statusLock (detail and text of m_error)
 
-    QMutex m_fileLock;          // every seek+read, seek+write and truncation
-    QFile* m_file = nullptr;    // the reader's file, guarded by m_fileLock for access
+    QMutex m_fileLock;       // every seek+read, seek+write and truncation
+    QFile* m_file = nullptr; // the reader's file, guarded by m_fileLock for access
 
-    QMutex m_indexLock;                          // the availability scan's state
-    const AVIndexEntry* m_index = nullptr;       // guarded by m_indexLock
-    int m_indexCount = 0, m_indexPlace = 0;      // guarded by m_indexLock
-    int m_duration = 0;                          // guarded by m_indexLock
+    QMutex m_indexLock;                     // the availability scan's state
+    const AVIndexEntry* m_index = nullptr;  // guarded by m_indexLock
+    int m_indexCount = 0, m_indexPlace = 0; // guarded by m_indexLock
+    int m_duration = 0;                     // guarded by m_indexLock
 };

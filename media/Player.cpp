@@ -21,7 +21,9 @@ Player::~Player() {
     wait();
 }
 
-void Player::SetSinkFactory(AudioSinkFactory factory) { m_factory = std::move(factory); }
+void Player::SetSinkFactory(AudioSinkFactory factory) {
+    m_factory = std::move(factory);
+}
 
 void Player::Start(const QAudioDeviceInfo& device, const QAudioFormat& format) {
     wait();
@@ -53,8 +55,7 @@ void Player::WakeAllLocked() {
 void Player::Enqueue(AVFrame* frame) {
     FramePtr owned(frame);
     QMutexLocker locker(&m_lock);
-    if (m_count > queueBound)
-        m_spaceAvailable.wait(&m_lock);
+    if (m_count > queueBound) m_spaceAvailable.wait(&m_lock);
     if (m_running) {
         m_queue.push_back(std::move(owned));
         ++m_count;
@@ -94,8 +95,7 @@ bool Player::PlayPause(int a) {
     QMutexLocker locker(&m_lock);
     const bool play = a < 0 ? !m_playing : a != 0;
     m_playing = play;
-    if (play)
-        m_resume.wakeOne();
+    if (play) m_resume.wakeOne();
     return play;
 }
 
@@ -106,8 +106,7 @@ bool Player::WritePeriods(AudioSink& sink, AVFifo* fifo, std::vector<char>& peri
     while (av_fifo_can_read(fifo) >= size_t(p)) {
         av_fifo_read(fifo, period.data(), size_t(p));
         while (sink.BytesFree() < p) {
-            if (!m_running)
-                return false;
+            if (!m_running) return false;
             QThread::msleep(spacePollMs);
         }
         sink.Write(period.data(), p);
@@ -131,8 +130,7 @@ void Player::run() {
         // A period is written whole; a device that reports none (or an odd
         // size) gets whole sample frames.
         int p = sink->PeriodSize();
-        if (p <= 0)
-            p = std::max(bytesPerFrame, bufferBytes / 4);
+        if (p <= 0) p = std::max(bytesPerFrame, bufferBytes / 4);
         p -= p % bytesPerFrame;
         period.resize(size_t(std::max(p, bytesPerFrame)));
     }
@@ -141,12 +139,9 @@ void Player::run() {
         FramePtr frame;
         {
             QMutexLocker locker(&m_lock);
-            if (!m_playing && !m_seekFlush)
-                m_resume.wait(&m_lock);
-            if (m_queue.empty() && m_running)
-                m_frameAvailable.wait(&m_lock);
-            if (m_queue.empty() || !m_running)
-                continue;
+            if (!m_playing && !m_seekFlush) m_resume.wait(&m_lock);
+            if (m_queue.empty() && m_running) m_frameAvailable.wait(&m_lock);
+            if (m_queue.empty() || !m_running) continue;
             frame = std::move(m_queue.front());
             m_queue.pop_front();
             --m_count;
@@ -154,13 +149,11 @@ void Player::run() {
         }
         if (frame->width != 0) {
             static const QMetaMethod paint = QMetaMethod::fromSignal(&Player::Paint);
-            if (isSignalConnected(paint))
-                Q_EMIT Paint(frame.release()); // the receiver frees it
+            if (isSignalConnected(paint)) Q_EMIT Paint(frame.release()); // the receiver frees it
             m_seekFlush = false;
             continue;
         }
-        if (m_seekFlush)
-            continue; // frame freed: audio before the first picture after a seek
+        if (m_seekFlush) continue; // frame freed: audio before the first picture after a seek
         const int state = sink->Error();
         if (state != QAudio::NoError && state != QAudio::UnderrunError) {
             failure = state;
@@ -173,8 +166,7 @@ void Player::run() {
     }
 
     if (failure) {
-        if (m_ownerStop)
-            *m_ownerStop = true;
+        if (m_ownerStop) *m_ownerStop = true;
         {
             QMutexLocker locker(&m_lock);
             m_running = false;

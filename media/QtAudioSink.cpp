@@ -3,8 +3,7 @@
 #include <algorithm>
 
 QtAudioSink::~QtAudioSink() {
-    if (m_output)
-        m_output->stop();
+    if (m_output) m_output->stop();
 }
 
 bool QtAudioSink::Start(const QAudioDeviceInfo& device, const QAudioFormat& format, int bufferBytes) {
@@ -18,13 +17,16 @@ bool QtAudioSink::Start(const QAudioDeviceInfo& device, const QAudioFormat& form
     return m_device && m_output->error() == QAudio::NoError;
 }
 
-int QtAudioSink::BufferSize() const { return m_output ? m_output->bufferSize() : 0; }
+int QtAudioSink::BufferSize() const {
+    return m_output ? m_output->bufferSize() : 0;
+}
 
-int QtAudioSink::PeriodSize() const { return m_output ? m_output->periodSize() : 0; }
+int QtAudioSink::PeriodSize() const {
+    return m_output ? m_output->periodSize() : 0;
+}
 
 int QtAudioSink::BytesFree() {
-    if (!m_output)
-        return 0;
+    if (!m_output) return 0;
     const int free = m_output->bytesFree();
     if (free != m_lastFree) {
         m_lastFree = free;
@@ -39,11 +41,11 @@ int QtAudioSink::BytesFree() {
 }
 
 int QtAudioSink::Error() const {
-    if (!m_output)
-        return QAudio::OpenError;
-    if (!m_device && m_output->error() == QAudio::NoError)
-        return QAudio::OpenError;
+    if (!m_output) return QAudio::OpenError;
+    if (!m_device && m_output->error() == QAudio::NoError) return QAudio::OpenError;
     return m_output->error();
 }
 
-qint64 QtAudioSink::Write(const char* data, qint64 n) { return m_device ? m_device->write(data, n) : -1; }
+qint64 QtAudioSink::Write(const char* data, qint64 n) {
+    return m_device ? m_device->write(data, n) : -1;
+}

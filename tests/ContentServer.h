@@ -39,8 +39,8 @@ public:
     }
     // What the course opening hands the media engine.
     QString RemoteBase() const {
-        return "." + QString(BrandConfig::contentDomain) + "/" + lid + "/" + BrandConfig::accessSegment + "/" + cid +
-               "/";
+        return "." + QString(BrandConfig::contentDomain) + "/" + lid + "/" + BrandConfig::accessSegment +
+               "/" + cid + "/";
     }
     void Put(const QString& fileName, const QByteArray& bytes) const {
         QFile f(CourseDir() + "/" + fileName);
@@ -71,8 +71,7 @@ public:
         QList<LoggedRequest> out;
         for (const QByteArray& line : Control("/log").split('\n')) {
             const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.isEmpty() || !o.value("label").toString().startsWith("dl"))
-                continue;
+            if (o.isEmpty() || !o.value("label").toString().startsWith("dl")) continue;
             out.append({o.value("label").toString(), QUrlQuery(o.value("query").toString()),
                         o.value("status").toInt(), qint64(o.value("time").toDouble())});
         }

@@ -78,10 +78,8 @@ inline AVFrame* videoFrame(int w, int h, uint8_t mark) {
 inline bool run(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(10000))
-        return false;
-    if (out)
-        *out = p.readAllStandardOutput();
+    if (!p.waitForFinished(10000)) return false;
+    if (out) *out = p.readAllStandardOutput();
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
@@ -97,15 +95,13 @@ class MonitorRecorder {
 public:
     static constexpr int rate = 48000;
     bool Start() {
-        m_file = QDir::temp().filePath(QString("tarsilo-monitor-%1-%2.raw")
-                                           .arg(QCoreApplication::applicationPid())
-                                           .arg(quintptr(this)));
+        m_file = QDir::temp().filePath(
+            QString("tarsilo-monitor-%1-%2.raw").arg(QCoreApplication::applicationPid()).arg(quintptr(this)));
         m_proc.start("sh", {"-c",
                             "exec parec -d nullsink.monitor --format=s16le --rate=" + QString::number(rate) +
                                 " --channels=1 --latency-msec=10 --raw > \"$0\"",
                             m_file});
-        if (!m_proc.waitForStarted(5000))
-            return false;
+        if (!m_proc.waitForStarted(5000)) return false;
         // Recording has begun once the monitor delivers bytes.
         for (int i = 0; i < 500 && QFileInfo(m_file).size() < rate / 10; ++i)
             QThread::msleep(10);
@@ -142,8 +138,7 @@ inline Span soundSpan(const std::vector<int16_t>& s, int threshold = 1000) {
     Span span;
     for (size_t i = 0; i < s.size(); ++i)
         if (std::abs(int(s[i])) > threshold) {
-            if (span.first < 0)
-                span.first = qint64(i);
+            if (span.first < 0) span.first = qint64(i);
             span.last = qint64(i);
         }
     return span;
@@ -169,13 +164,11 @@ inline double frequency(const std::vector<int16_t>& s, qint64 from, qint64 to) {
     std::vector<double> at, periods;
     for (qint64 i = std::max<qint64>(from, 0) + 1; i < to && i < qint64(s.size()); ++i) {
         const double a = s[size_t(i - 1)], b = s[size_t(i)];
-        if (a < 0 && b >= 0)
-            at.push_back(double(i - 1) + a / (a - b));
+        if (a < 0 && b >= 0) at.push_back(double(i - 1) + a / (a - b));
     }
     for (size_t i = 1; i < at.size(); ++i)
         periods.push_back(at[i] - at[i - 1]);
-    if (periods.empty())
-        return 0;
+    if (periods.empty()) return 0;
     std::nth_element(periods.begin(), periods.begin() + long(periods.size() / 2), periods.end());
     return MonitorRecorder::rate / periods[periods.size() / 2];
 }

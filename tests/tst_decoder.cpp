@@ -20,11 +20,9 @@
 using namespace media_test;
 
 #define NEEDS_AUDIO()                                                                                        \
-    if (!m_audio)                                                                                            \
-    QSKIP("needs a PulseAudio server with the null sink \"nullsink\"")
+    if (!m_audio) QSKIP("needs a PulseAudio server with the null sink \"nullsink\"")
 #define NEEDS_SERVER()                                                                                       \
-    if (!ContentServer::Available())                                                                        \
-    QSKIP("runs inside tools/netbox.sh with the test publisher server")
+    if (!ContentServer::Available()) QSKIP("runs inside tools/netbox.sh with the test publisher server")
 
 namespace {
 
@@ -32,8 +30,7 @@ bool waitFor(const std::function<bool()>& cond, int ms) {
     QElapsedTimer t;
     t.start();
     while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
+        if (t.elapsed() > ms) return false;
         QTest::qWait(5);
     }
     return true;
@@ -153,8 +150,7 @@ Clip TestDecoder::MakeClip(const QString& idHex, const QStringList& ffmpegArgs) 
     QProcess ff;
     ff.start("ffmpeg", QStringList{"-v", "error", "-y"} + ffmpegArgs + QStringList{mp4});
     ff.waitForFinished(120000);
-    if (ff.exitCode() != 0)
-        qWarning() << ff.readAllStandardError();
+    if (ff.exitCode() != 0) qWarning() << ff.readAllStandardError();
     QProcess::execute(VELO_EXE, {"pack", mp4, c.path});
     c.id = QByteArray::fromHex(idHex.toLatin1());
     c.size = QFileInfo(c.path).size();
@@ -176,30 +172,32 @@ void TestDecoder::initTestCase() {
     Settings::setInstance(m_settings.get());
     const QStringList aac{"-c:a", "aac", "-b:a", "96k"};
     const QStringList h264{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"};
-    m_tone = MakeClip("a00000000000000000000001",
-                      QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=6:sample_rate=48000", "-ac", "2"} + aac);
+    m_tone = MakeClip(
+        "a00000000000000000000001",
+        QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=6:sample_rate=48000", "-ac", "2"} +
+            aac);
     // Key frames every 2 s: at 0, 2, 4, ... 10.
     m_video = MakeClip("a00000000000000000000002",
-                       QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=12:sample_rate=48000", "-f", "lavfi",
-                                   "-i", "testsrc=size=320x240:rate=25:duration=12"} +
+                       QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=12:sample_rate=48000",
+                                   "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=12"} +
                            aac + h264 + QStringList{"-g", "50", "-keyint_min", "50", "-sc_threshold", "0"});
     // A white flash (video) and a 1 kHz beep (audio) at every whole second from 1 s.
-    m_flash = MakeClip(
-        "a00000000000000000000003",
-        QStringList{"-f", "lavfi", "-i", "sine=frequency=1000:duration=7:sample_rate=48000", "-f", "lavfi", "-i",
-                    "color=black:size=160x120:rate=25:duration=7", "-af",
-                    "volume=volume=0:enable='not(gte(t,1)*lt(mod(t,1),0.1))'", "-vf",
-                    "drawbox=color=white:t=fill:enable='gte(t,1)*lt(mod(t,1),0.08)'"} +
-            aac + h264 + QStringList{"-g", "25"});
+    m_flash = MakeClip("a00000000000000000000003",
+                       QStringList{"-f", "lavfi", "-i", "sine=frequency=1000:duration=7:sample_rate=48000",
+                                   "-f", "lavfi", "-i", "color=black:size=160x120:rate=25:duration=7", "-af",
+                                   "volume=volume=0:enable='not(gte(t,1)*lt(mod(t,1),0.1))'", "-vf",
+                                   "drawbox=color=white:t=fill:enable='gte(t,1)*lt(mod(t,1),0.08)'"} +
+                           aac + h264 + QStringList{"-g", "25"});
     // About 5 MB: streams for several seconds at the rates the tests set.
-    m_big = MakeClip("a00000000000000000000004",
-                     QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=12:sample_rate=48000", "-f", "lavfi",
-                                 "-i", "testsrc2=size=640x360:rate=25:duration=12"} +
-                         aac + h264 + QStringList{"-b:v", "3M", "-maxrate", "3M", "-bufsize", "1M", "-g", "25"});
+    m_big =
+        MakeClip("a00000000000000000000004",
+                 QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=12:sample_rate=48000", "-f",
+                             "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=12"} +
+                     aac + h264 + QStringList{"-b:v", "3M", "-maxrate", "3M", "-bufsize", "1M", "-g", "25"});
     // Ten minutes of quiet mono audio at a low bit rate.
     m_long = MakeClip("a00000000000000000000005",
-                      QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=600:sample_rate=16000", "-ac", "1",
-                                  "-c:a", "aac", "-b:a", "24k"});
+                      QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=600:sample_rate=16000",
+                                  "-ac", "1", "-c:a", "aac", "-b:a", "24k"});
     QVERIFY(m_tone.size > 0 && m_video.size > 0 && m_flash.size > 0 && m_big.size > 0 && m_long.size > 0);
     if (ContentServer::Available())
         for (const Clip* c : {&m_tone, &m_video, &m_big, &m_long}) {
@@ -215,8 +213,7 @@ void TestDecoder::init() {
     m_local = std::make_unique<QTemporaryDir>();
     h = std::make_unique<MediaHarness>();
     h->decoder->SetCourse(m_local->path(), m_server.RemoteBase());
-    if (ContentServer::Available())
-        m_server.Reset();
+    if (ContentServer::Available()) m_server.Reset();
 }
 
 void TestDecoder::cleanup() {
@@ -227,11 +224,9 @@ void TestDecoder::cleanup() {
 std::vector<int16_t> TestDecoder::PlayRecorded(const Clip& clip, const std::function<void()>& duringPlay) {
     QFile::copy(clip.path, m_local->filePath(QFileInfo(clip.path).fileName()));
     MonitorRecorder rec;
-    if (!rec.Start())
-        return {};
+    if (!rec.Start()) return {};
     h->Play(Item(clip, m_local->path()));
-    if (duringPlay)
-        duringPlay();
+    if (duringPlay) duringPlay();
     waitFor([&] { return h->playing.contains({-2, false}) || !h->errors.isEmpty(); }, 30000);
     QTest::qWait(300);
     h->StopAndWait();
@@ -468,8 +463,7 @@ void TestDecoder::avSync() {
     QList<qint64> flashes, beeps;
     bool lit = false;
     for (const auto& p : h->paints) {
-        if (p.meanLuma > 128 && !lit)
-            flashes << p.atMs;
+        if (p.meanLuma > 128 && !lit) flashes << p.atMs;
         lit = p.meanLuma > 128;
     }
     const qint64 gap = MonitorRecorder::rate / 5;
@@ -553,7 +547,8 @@ void TestDecoder::streamsWhileFilling() {
     h->Play(Item(m_big, m_local->path()));
     QVERIFY(waitFor([&] { return h->LastSecond() >= 1; }, 10000));
     // Playing from the first second while most of the file is still to come.
-    QVERIFY2(QFileInfo(local).size() < m_big.size * 2 / 3, qPrintable(QString::number(QFileInfo(local).size())));
+    QVERIFY2(QFileInfo(local).size() < m_big.size * 2 / 3,
+             qPrintable(QString::number(QFileInfo(local).size())));
     QVERIFY(!h->downloading.isEmpty());
     QVERIFY(waitFor([&] { return h->playing.contains({-2, false}); }, 30000));
     h->StopAndWait();

@@ -24,8 +24,7 @@ bool waitFor(const std::function<bool()>& cond, int ms) {
     QElapsedTimer t;
     t.start();
     while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
+        if (t.elapsed() > ms) return false;
         QTest::qWait(10);
     }
     return true;
@@ -82,8 +81,7 @@ private:
 };
 
 void TestDownloader::initTestCase() {
-    if (!ContentServer::Available())
-        QSKIP("runs inside tools/netbox.sh with the test publisher server");
+    if (!ContentServer::Available()) QSKIP("runs inside tools/netbox.sh with the test publisher server");
     m_settings = std::make_unique<Settings>();
     Settings::setInstance(m_settings.get());
     m_content = ContentServer::RandomBytes(fileSize);
@@ -99,8 +97,7 @@ void TestDownloader::init() {
 }
 
 void TestDownloader::cleanup() {
-    if (m_dl)
-        m_dl->Finish();
+    if (m_dl) m_dl->Finish();
     m_dl.reset();
     m_file.reset();
 }
@@ -222,8 +219,7 @@ void TestDownloader::status4xxBacksOffAndTellsLate() {
     int requestsAtMessage = -1;
     QVERIFY(waitFor(
         [&] {
-            if (requestsAtMessage < 0 && !m_dl->StatusText().isEmpty())
-                requestsAtMessage = m_dl->Requests();
+            if (requestsAtMessage < 0 && !m_dl->StatusText().isEmpty()) requestsAtMessage = m_dl->Requests();
             return !m_dl->IsActive();
         },
         30000));
@@ -289,8 +285,9 @@ void TestDownloader::stopDuringBufferingIsQuiet() {
     Hooks hooks;
     QTimer::singleShot(600, [&] { hooks.stop = true; });
     QByteArray buf(4096, 0);
-    std::unique_ptr<QThread> reader(QThread::create(
-        [&] { QCOMPARE(m_dl->Read(hooks, reinterpret_cast<uint8_t*>(buf.data()), buf.size()), AVERROR_EXIT); }));
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        QCOMPARE(m_dl->Read(hooks, reinterpret_cast<uint8_t*>(buf.data()), buf.size()), AVERROR_EXIT);
+    }));
     reader->start();
     QVERIFY(waitFor([&] { return reader->isFinished(); }, 3000));
     QCOMPARE(m_dl->ReadError().code, 0);

@@ -40,8 +40,7 @@ public:
     int BytesFree() override { return m_real.BytesFree(); }
     int Error() const override {
         QMutexLocker l(&m_log->lock);
-        if (m_log->failAfterWrites >= 0 && m_log->writes >= m_log->failAfterWrites)
-            return QAudio::IOError;
+        if (m_log->failAfterWrites >= 0 && m_log->writes >= m_log->failAfterWrites) return QAudio::IOError;
         return m_real.Error();
     }
     qint64 Write(const char* data, qint64 n) override {
@@ -85,8 +84,7 @@ bool waitFor(const std::function<bool()>& cond, int ms) {
     QElapsedTimer t;
     t.start();
     while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
+        if (t.elapsed() > ms) return false;
         QTest::qWait(5);
     }
     return true;
@@ -116,8 +114,7 @@ private:
 };
 
 void TestPlayer::initTestCase() {
-    if (!nullSinkAvailable())
-        QSKIP("needs a PulseAudio server with the null sink \"nullsink\"");
+    if (!nullSinkAvailable()) QSKIP("needs a PulseAudio server with the null sink \"nullsink\"");
 }
 
 void TestPlayer::playsToneInRealTime() {
@@ -207,10 +204,13 @@ void TestPlayer::seekWhilePausedShowsFirstPicture() {
     std::shared_ptr<TapLog> log;
     Player* p = newPlayer(log);
     QList<int> painted;
-    connect(p, &Player::Paint, this, [&](AVFrame* f) {
-        painted << f->data[0][0];
-        av_frame_free(&f);
-    }, Qt::QueuedConnection);
+    connect(
+        p, &Player::Paint, this,
+        [&](AVFrame* f) {
+            painted << f->data[0][0];
+            av_frame_free(&f);
+        },
+        Qt::QueuedConnection);
     p->Start(QAudioDeviceInfo::defaultOutputDevice(), cdFormat());
     p->PlayPause(0);
     double phase = 0;
@@ -278,8 +278,7 @@ void TestPlayer::deviceFailureEndsWithCode4() {
     p->SetStopFlag(&ownerStop);
     QSignalSpy errors(p, &Player::Error);
     QAudioFormat format = cdFormat();
-    if (badFormat)
-        format.setSampleType(QAudioFormat::UnSignedInt); // no device plays unsigned 16-bit
+    if (badFormat) format.setSampleType(QAudioFormat::UnSignedInt); // no device plays unsigned 16-bit
     p->Start(QAudioDeviceInfo::defaultOutputDevice(), format);
     double phase = 0;
     for (int i = 0; i < 20 && p->IsRunning(); ++i)

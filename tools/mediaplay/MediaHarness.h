@@ -40,15 +40,17 @@ public:
             ++started;
         });
         connect(decoder.get(), &Decoder::Downloading, this, [this](int s) { downloading.append(s); });
-        connect(decoder.get(), &Decoder::Loading, this,
-                [this](double f, const QString& t) { loading.append({f, t}); });
+        connect(decoder.get(), &Decoder::Loading, this, [this](double f, const QString& t) {
+            loading.append({f, t});
+        });
         connect(decoder.get(), &Decoder::Playing, this, [this](int s, bool afterSeek) {
             playing.append({s, afterSeek});
             playingAtMs.append(clock.elapsed());
         });
         connect(decoder.get(), &Decoder::Paint, this, [this](AVFrame* f) { OnPaint(f); });
-        connect(decoder.get(), &Decoder::Error, this,
-                [this](int c, int d, const QString& t) { errors.append({c, d, t}); });
+        connect(decoder.get(), &Decoder::Error, this, [this](int c, int d, const QString& t) {
+            errors.append({c, d, t});
+        });
     }
     ~MediaHarness() override {
         decoder->Stop(true);
@@ -78,8 +80,7 @@ public:
     }
     int LastSecond() const {
         for (int i = playing.size() - 1; i >= 0; --i)
-            if (playing[i].first >= 0)
-                return playing[i].first;
+            if (playing[i].first >= 0) return playing[i].first;
         return -1;
     }
 

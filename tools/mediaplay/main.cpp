@@ -69,20 +69,16 @@ int main(int argc, char** argv) {
     qint64 seekAt = -1, seekPaint = -1;
     bool seekDecoded = false; // the first report after the seek has come
     QObject::connect(h.decoder.get(), &Decoder::Paint, &app, [&] {
-        if (seekDecoded && seekPaint < 0)
-            seekPaint = h.clock.elapsed() - seekAt;
+        if (seekDecoded && seekPaint < 0) seekPaint = h.clock.elapsed() - seekAt;
     });
     QObject::connect(h.decoder.get(), &Decoder::Playing, &app, [&](int s, bool afterSeek) {
         if (seekTo >= 0 && s == 1 && seekAt < 0) {
             seekAt = h.clock.elapsed();
             h.decoder->Seek(seekTo, 0);
         }
-        if (afterSeek && seekAt >= 0)
-            seekDecoded = true;
-        if (s == -2 && ++ended == 1)
-            app.quit();
-        if (s >= 0 && ++reported > seconds && seconds > 0 && (seekTo < 0 || seekPaint >= 0))
-            app.quit();
+        if (afterSeek && seekAt >= 0) seekDecoded = true;
+        if (s == -2 && ++ended == 1) app.quit();
+        if (s >= 0 && ++reported > seconds && seconds > 0 && (seekTo < 0 || seekPaint >= 0)) app.quit();
     });
     QObject::connect(h.decoder.get(), &Decoder::Error, &app, [&] { app.quit(); });
     h.Play(item);
@@ -92,11 +88,13 @@ int main(int argc, char** argv) {
 
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
-    const double cpu = use.ru_utime.tv_sec + use.ru_stime.tv_sec + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    const double cpu =
+        use.ru_utime.tv_sec + use.ru_stime.tv_sec + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
     const qint64 firstPaint = h.paints.isEmpty() ? -1 : h.paints.first().atMs - h.playAtMs;
     std::printf("started_ms=%lld first_paint_ms=%lld frames=%d media_s=%d cpu_s=%.3f cpu_per_media_s=%.4f "
                 "peak_rss_kib=%ld seek_to_paint_ms=%lld error=%d\n",
                 h.startedAtMs - h.playAtMs, firstPaint, int(h.paints.size()), played, cpu,
-                played > 0 ? cpu / played : 0.0, use.ru_maxrss, seekPaint, h.errors.isEmpty() ? 0 : h.errors.first().code);
+                played > 0 ? cpu / played : 0.0, use.ru_maxrss, seekPaint,
+                h.errors.isEmpty() ? 0 : h.errors.first().code);
     return h.errors.isEmpty() ? 0 : 1;
 }
