@@ -1,4 +1,5 @@
 #pragma once
+#include <QMetaType>
 // The course content model: the two course documents (info object, data
 // array), the rules that turn them into numbered rows, item ids and the file
 // names built from them. Plain Qt Core; no widgets, no database.
@@ -126,3 +127,6 @@ public:
     static CourseListing List(const QJsonArray& data, const QJsonObject& userRecord = {},
                               const QString& folder = {});
 };
+
+// Rows travel in queued signals (the decoder's Started).
+Q_DECLARE_METATYPE(CourseRow)

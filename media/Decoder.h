@@ -142,4 +142,3 @@ private:
     FramePtr m_frame, m_filtered;
 };
 
-Q_DECLARE_METATYPE(CourseRow)
