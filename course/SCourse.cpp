@@ -7,11 +7,29 @@
 #include "course/WText.h"
 #include "course/WinApi.h"
 
+#include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QLabel>
 #include <QVBoxLayout>
 
-SCourse::SCourse(WinApi* win, QWidget* parent) : WSPane(parent), m_win(win) {}
+namespace {
+// The width a one-line plain label gives its text.
+int TextWidth(const QLabel* label, const QString& text) {
+    return label->fontMetrics().boundingRect(QRect(0, 0, 4000, 4000), int(label->alignment()), text).width();
+}
+} // namespace
+
+SCourse::SCourse(WinApi* win, QWidget* parent) : WSPane(parent), m_win(win) {
+    m_idle = new QTimer(this);
+    m_idle->setInterval(0);
+    connect(m_idle, &QTimer::timeout, this, &SCourse::BuildSlice);
+    QScrollBar* bar = scrollArea()->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &SCourse::BuildVisible);
+    connect(bar, &QScrollBar::rangeChanged, this, &SCourse::BuildVisible);
+}
 
 void SCourse::Load(const QString& folder, const QJsonObject& info, const QJsonArray& data,
                    const QJsonObject& userRecord) {
@@ -24,6 +42,9 @@ void SCourse::Load(const QString& folder, const QJsonObject& info, const QJsonAr
     m_list->setContentsMargins(0, 0, 0, 10);
     m_rows.clear();
     m_segments.clear();
+    m_flat.clear();
+    m_nextFlat = 0;
+    m_idle->stop();
 
     const CourseListing listing = CourseModel::List(data, userRecord, folder);
     m_rows.reserve(listing.rows.size());
@@ -31,6 +52,8 @@ void SCourse::Load(const QString& folder, const QJsonObject& info, const QJsonAr
     // Rows before the first segment come first; every segment (empty ones
     // too) follows in order with its rows.
     int next = 0;
+    // Rows outside segments are built when they come into view (below).
+    WContent::SetDeferBuild(true);
     for (int s = -1; s < listing.segments.size(); ++s) {
         QWidget* parent = list;
         QVBoxLayout* layout = m_list;
@@ -59,11 +82,79 @@ void SCourse::Load(const QString& folder, const QJsonObject& info, const QJsonAr
             }
             layout->addWidget(widget);
             m_rows.append(widget);
+            if (!segment) m_flat.append(widget);
         }
     }
+    WContent::SetDeferBuild(false);
     m_list->addStretch(1);
+    SizePlaceholders();
     ShowContent();
     show();
+    if (m_nextFlat < m_flat.size()) m_idle->start();
+}
+
+void SCourse::SizePlaceholders() {
+    if (m_flat.isEmpty()) return;
+    // One built row of each shape (with and without a duration) gives the
+    // size of the others; only the name and duration texts change the width.
+    WContent* model[2] = {nullptr, nullptr};
+    for (WContent* row : m_flat) {
+        const int shape = row->row().duration != 0 ? 1 : 0;
+        if (model[shape]) continue;
+        row->Build();
+        row->ensurePolished();
+        model[shape] = row;
+        if (model[0] && model[1]) break;
+    }
+    QSize hint[2], minimum[2];
+    int base[2] = {0, 0};
+    for (int shape = 0; shape < 2; ++shape) {
+        WContent* m = model[shape];
+        if (!m) continue;
+        hint[shape] = m->sizeHint();
+        minimum[shape] = m->minimumSizeHint();
+        base[shape] = TextWidth(m->nameLabel(), m->nameLabel()->text());
+        if (QLabel* time = m->timeLabel()) base[shape] += TextWidth(time, time->text());
+    }
+    // Rows filling the first screen are built at once; the rest get their size.
+    int height = scrollArea()->viewport()->height();
+    if (height < 100) height = 1000;
+    int y = 0;
+    for (WContent* row : m_flat) {
+        const int shape = row->row().duration != 0 ? 1 : 0;
+        WContent* m = model[shape];
+        if (y < height) row->Build();
+        if (row->built()) {
+            y += hint[shape].height();
+            continue;
+        }
+        int width = TextWidth(m->nameLabel(), row->NameText());
+        if (QLabel* time = m->timeLabel())
+            width += TextWidth(time, CourseModel::DurationText(row->row().duration));
+        const int grow = width - base[shape];
+        row->SetPlaceholder(hint[shape] + QSize(grow, 0), minimum[shape] + QSize(grow, 0));
+        y += hint[shape].height();
+    }
+    while (m_nextFlat < m_flat.size() && m_flat[m_nextFlat]->built()) ++m_nextFlat;
+}
+
+void SCourse::BuildVisible() {
+    if (m_nextFlat >= m_flat.size()) return;
+    const int top = scrollArea()->verticalScrollBar()->value();
+    const int height = scrollArea()->viewport()->height();
+    // A screen above and below as well, for smooth kinetic scrolling.
+    const QRect near(0, top - height, 1 << 20, 3 * height);
+    for (int i = m_nextFlat; i < m_flat.size(); ++i) {
+        WContent* row = m_flat[i];
+        if (!row->built() && !row->isHidden() && row->geometry().intersects(near)) row->Build();
+    }
+}
+
+void SCourse::BuildSlice() {
+    QElapsedTimer clock;
+    clock.start();
+    while (m_nextFlat < m_flat.size() && clock.elapsed() < 8) m_flat[m_nextFlat++]->Build();
+    if (m_nextFlat >= m_flat.size()) m_idle->stop();
 }
 
 void SCourse::Search(const QString& text) {

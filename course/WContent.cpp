@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,7 +19,13 @@ QString Mark() {
     const Settings* s = Settings::instance();
     return (!s || s->ltr) ? QStringLiteral("\u200E") : QStringLiteral("\u200F");
 }
+
+bool deferBuild = false; // GUI thread only
 } // namespace
+
+void WContent::SetDeferBuild(bool on) {
+    deferBuild = on;
+}
 
 WContent::WContent(WinApi* win, const CourseRow& row, WSegment* segment, WExam* gate, QWidget* parent)
     : WSearch(parent), m_win(win), m_row(row), m_segment(segment), m_gate(gate) {
@@ -29,7 +36,37 @@ WContent::WContent(WinApi* win, const CourseRow& row, WSegment* segment, WExam* 
     // Rows inside a segment get their labels when the segment first opens:
     // a collapsed course of thousands of rows then builds and polishes only
     // its segment heads.
-    if (!segment) Build();
+    if (!segment && !deferBuild) Build();
+}
+
+QString WContent::NameText() const {
+    return Mark() + QFontMetrics(m_win->LargeFont())
+                        .elidedText(QString::number(m_row.number) + QStringLiteral(". ") + m_row.name,
+                                    Qt::ElideRight, 2300);
+}
+
+void WContent::SetPlaceholder(const QSize& hint, const QSize& minimum) {
+    m_hint = hint;
+    m_minimum = minimum;
+    updateGeometry();
+}
+
+QSize WContent::sizeHint() const {
+    return !m_built && m_hint.isValid() ? m_hint : WSearch::sizeHint();
+}
+
+QSize WContent::minimumSizeHint() const {
+    return !m_built && m_minimum.isValid() ? m_minimum : WSearch::minimumSizeHint();
+}
+
+void WContent::paintEvent(QPaintEvent* e) {
+    // A row the page has not built yet came into view some other way than by
+    // scrolling: build it on the next turn of the event loop, not while painting.
+    if (!m_built && !m_buildQueued) {
+        m_buildQueued = true;
+        QTimer::singleShot(0, this, &WContent::Build);
+    }
+    WSearch::paintEvent(e);
 }
 
 void WContent::Build() {
@@ -43,9 +80,7 @@ void WContent::Build() {
     headLayout->setSpacing(0);
     m_name = new QLabel(header);
     m_name->setObjectName(QStringLiteral("name"));
-    m_name->setText(Mark() + QFontMetrics(m_win->LargeFont())
-                                 .elidedText(QString::number(row.number) + QStringLiteral(". ") + row.name,
-                                             Qt::ElideRight, 2300));
+    m_name->setText(NameText());
     m_name->setToolTip(row.name);
     headLayout->addWidget(m_name);
     headLayout->addStretch();
@@ -60,6 +95,7 @@ void WContent::Build() {
     headLayout->addWidget(m_icon);
     layout()->addWidget(header);
     header->show();
+    updateGeometry();
 }
 
 void WContent::MakeDescription() {

@@ -32,6 +32,18 @@ public:
     // Makes the labels when they are not there yet (rows of a segment that
     // was never opened); SetSelected and the segment's opening call it.
     void Build();
+    bool built() const { return m_built; }
+    // The name label's text: number and name, elided, after the direction mark.
+    QString NameText() const;
+    // Until it is built, the row answers its size hints with these, so a long
+    // list can be laid out at its real height before most rows exist.
+    void SetPlaceholder(const QSize& hint, const QSize& minimum);
+    // Rows made while this is set do not build themselves even outside a
+    // segment; the page builds them as they come into view.
+    static void SetDeferBuild(bool on);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     QLabel* nameLabel();
     QLabel* timeLabel(); // none when the duration is 0
     QLabel* iconLabel();
@@ -43,6 +55,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
     WinApi* m_win;
     CourseRow m_row;
@@ -55,6 +68,9 @@ private:
     bool m_selected = false;
     bool m_descChecked = false;
     bool m_built = false;
+    bool m_buildQueued = false;
+    QSize m_hint;
+    QSize m_minimum;
     QLabel* m_name = nullptr;
     QLabel* m_time = nullptr;
     QLabel* m_icon = nullptr;
