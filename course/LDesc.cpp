@@ -1,5 +1,7 @@
 #include "course/LDesc.h"
 
+#include <QTimer>
+
 LDesc::LDesc(QWidget* parent) : QLabel(parent) {
     setWordWrap(true);
     setTextFormat(Qt::RichText);
@@ -12,4 +14,26 @@ QSize LDesc::sizeHint() const {
 
 QSize LDesc::minimumSizeHint() const {
     return sizeHint();
+}
+
+void LDesc::SetHtml(const QString& html) {
+    m_html = html;
+    m_pending = true;
+}
+
+void LDesc::Realize() {
+    if (!m_pending) return;
+    m_pending = false;
+    setText(m_html);
+    m_html.clear();
+}
+
+void LDesc::paintEvent(QPaintEvent* e) {
+    // Shown before its owner realized it: take the text on the next turn of
+    // the event loop rather than while painting.
+    if (m_pending && !m_queued) {
+        m_queued = true;
+        QTimer::singleShot(0, this, &LDesc::Realize);
+    }
+    QLabel::paintEvent(e);
 }

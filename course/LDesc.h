@@ -6,6 +6,9 @@
 // this one answers them from the font and leaves the real height to
 // heightForWidth at the width the list gives it, so each description is laid
 // out once. A list of a thousand descriptions builds in a fraction of the time.
+//
+// SetHtml keeps the text without parsing it; the label takes it on Realize,
+// or by itself soon after it is first painted. Until then it is one line high.
 class LDesc : public QLabel {
     Q_OBJECT
 public:
@@ -13,4 +16,16 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    void SetHtml(const QString& html);
+    void Realize();
+    bool pending() const { return m_pending; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QString m_html;
+    bool m_pending = false;
+    bool m_queued = false;
 };

@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -43,10 +46,19 @@ SCourses::SCourses(WinApi* win, QWidget* parent) : WSPane(parent), m_win(win) {
     rowLayout()->addWidget(m_settings);
     rowLayout()->addWidget(m_add);
     connect(m_add, &QPushButton::clicked, this, &SCourses::AddCourse);
+    m_idle = new QTimer(this);
+    m_idle->setInterval(0);
+    connect(m_idle, &QTimer::timeout, this, &SCourses::RealizeSlice);
+    QScrollBar* bar = scrollArea()->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &SCourses::RealizeVisible);
+    connect(bar, &QScrollBar::rangeChanged, this, &SCourses::RealizeVisible);
 }
 
 bool SCourses::Reload() {
     CloseSearch();
+    m_idle->stop();
+    m_rows.clear();
+    m_nextReal = 0;
     QWidget* list = NewContent();
     m_list = new QVBoxLayout(list);
     m_list->setContentsMargins(15, 15, 15, 15);
@@ -58,13 +70,17 @@ bool SCourses::Reload() {
         m_win->DbError(q.lastError());
         return false;
     }
-    int rows = 0;
     while (q.next()) {
-        m_list->addWidget(new WCourse(m_win, this, q.value(0).toByteArray(), q.value(1).toByteArray(),
-                                      q.value(2).toString(), q.value(3).toByteArray(), list));
-        ++rows;
+        auto* row = new WCourse(m_win, this, q.value(0).toByteArray(), q.value(1).toByteArray(),
+                                q.value(2).toString(), q.value(3).toByteArray(), list);
+        m_list->addWidget(row);
+        m_rows.append(row);
     }
-    if (rows == 0) {
+    // Descriptions of the first screen at once; the rest as they come into
+    // view or while idle: laying out a thousand rich texts is most of a reload.
+    const int first = qMax(1, scrollArea()->viewport()->height() / 30 + 2);
+    while (m_nextReal < m_rows.size() && m_nextReal < first) m_rows[m_nextReal++]->Realize();
+    if (m_rows.isEmpty()) {
         ShowNotice();
         return false;
     }
@@ -73,7 +89,27 @@ bool SCourses::Reload() {
     show();
     QApplication::processEvents();
     setEnabled(true);
+    if (m_nextReal < m_rows.size()) m_idle->start();
     return true;
+}
+
+void SCourses::RealizeVisible() {
+    if (m_nextReal >= m_rows.size()) return;
+    const int top = scrollArea()->verticalScrollBar()->value();
+    const int height = scrollArea()->viewport()->height();
+    // A screen above and below as well, for smooth kinetic scrolling.
+    const QRect near(0, top - height, 1 << 20, 3 * height);
+    for (int i = m_nextReal; i < m_rows.size(); ++i) {
+        WCourse* row = m_rows[i];
+        if (!row->isHidden() && row->geometry().intersects(near)) row->Realize();
+    }
+}
+
+void SCourses::RealizeSlice() {
+    QElapsedTimer clock;
+    clock.start();
+    while (m_nextReal < m_rows.size() && clock.elapsed() < 8) m_rows[m_nextReal++]->Realize();
+    if (m_nextReal >= m_rows.size()) m_idle->stop();
 }
 
 void SCourses::ShowNotice() {

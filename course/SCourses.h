@@ -1,8 +1,12 @@
 #pragma once
 #include "course/WSPane.h"
 
+#include <QVector>
+
 class BButton;
+class QTimer;
 class QVBoxLayout;
+class WCourse;
 class WinApi;
 
 // The library page: one WCourse row per stored course, newest-opened first.
@@ -32,13 +36,21 @@ public:
     BButton* addButton() const { return m_add; }
     QVBoxLayout* listLayout() const { return m_list; }
 
+    // Gives the descriptions in or near the visible part of the list their
+    // text. The others get it in short slices while the event loop is idle.
+    void RealizeVisible();
+
 Q_SIGNALS:
     // The library's rows changed (a course added or deleted).
     void Changed();
 
 private:
     void ShowNotice();
+    void RealizeSlice();
 
+    QVector<WCourse*> m_rows;
+    int m_nextReal = 0; // m_rows before it have their descriptions
+    QTimer* m_idle;
     WinApi* m_win;
     BButton* m_downloads;
     BButton* m_settings;

@@ -67,7 +67,7 @@ WCourse::WCourse(WinApi* win, SCourses* page, const QByteArray& lid, const QByte
 
     m_desc = new LDesc(this);
     m_desc->setObjectName(QStringLiteral("desc"));
-    m_desc->setText(QStringLiteral("<div style='line-height: 1.1;'>") + Mark() + desc +
+    m_desc->SetHtml(QStringLiteral("<div style='line-height: 1.1;'>") + Mark() + desc +
                     QStringLiteral("</div>"));
     m_desc->setContentsMargins(0, 0, 0, 0);
     m_desc->setWordWrap(true);
@@ -77,6 +77,15 @@ WCourse::WCourse(WinApi* win, SCourses* page, const QByteArray& lid, const QByte
     layout->addWidget(m_name);
     layout->addWidget(m_desc);
     grabGesture(Qt::TapAndHoldGesture);
+}
+
+QLabel* WCourse::descLabel() const {
+    m_desc->Realize();
+    return m_desc;
+}
+
+void WCourse::Realize() {
+    m_desc->Realize();
 }
 
 bool WCourse::event(QEvent* e) {

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QWidget>
 
+class LDesc;
 class QLabel;
 class QMenu;
 class SCourses;
@@ -45,7 +46,11 @@ public:
     QString nameKey() const { return m_nameKey; }
     QString descKey() const { return m_descKey; }
     QLabel* nameLabel() const { return m_name; }
-    QLabel* descLabel() const { return m_desc; }
+    // Takes the description text first when the page has not done it yet.
+    QLabel* descLabel() const;
+    // Gives the description label its text (descriptions of rows out of view
+    // wait until the page calls this).
+    void Realize();
 
 protected:
     bool event(QEvent* e) override;
@@ -59,5 +64,5 @@ private:
     QString m_nameKey;
     QString m_descKey;
     QLabel* m_name;
-    QLabel* m_desc;
+    LDesc* m_desc;
 };
