@@ -5,6 +5,7 @@
 // Run: QT_QPA_PLATFORM=offscreen bench_pages [runs]
 #include "app/StyleSheet.h"
 #include "course/SCourse.h"
+#include "course/LDesc.h"
 #include "course/SCourses.h"
 #include "course/WSide.h"
 #include "course/WinApi.h"
@@ -170,6 +171,23 @@ int main(int argc, char** argv) {
 
     const int segments = side.coursePage()->segments().size();
 
+    // Library rows out of view get their descriptions later, in slices while
+    // the event loop is idle: how long until every one has it, from the reload.
+    // (Course rows out of view are built only when they come into view.)
+    const auto untilComplete = [](const std::function<void()>& load, const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        load();
+        while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return t.nsecsElapsed() / 1e6;
+    };
+    const double libraryComplete = untilComplete([&] { side.ShowLibrary(); }, [&] {
+        for (LDesc* desc : side.library()->content()->findChildren<LDesc*>())
+            if (desc->pending()) return false;
+        return true;
+    });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
     // The same items without segments: every row is built and polished at once.
     const QJsonArray flat = CourseData(kItems, false);
     const Figures flatCourse = Measure(runs, [&] {
@@ -188,5 +206,7 @@ int main(int argc, char** argv) {
     std::printf("course page, %d items without segments: load + layout  median %.1f ms (CPU %.1f ms), worst "
                 "%.1f ms, %d runs\n",
                 kItems, flatCourse.median, flatCourse.cpu, flatCourse.worst, runs);
+    std::printf("library page until every description has its text (idle slices included): %.1f ms\n",
+                libraryComplete);
     return 0;
 }

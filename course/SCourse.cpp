@@ -7,11 +7,9 @@
 #include "course/WText.h"
 #include "course/WinApi.h"
 
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -23,9 +21,6 @@ int TextWidth(const QLabel* label, const QString& text) {
 } // namespace
 
 SCourse::SCourse(WinApi* win, QWidget* parent) : WSPane(parent), m_win(win) {
-    m_idle = new QTimer(this);
-    m_idle->setInterval(0);
-    connect(m_idle, &QTimer::timeout, this, &SCourse::BuildSlice);
     QScrollBar* bar = scrollArea()->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &SCourse::BuildVisible);
     connect(bar, &QScrollBar::rangeChanged, this, &SCourse::BuildVisible);
@@ -44,7 +39,6 @@ void SCourse::Load(const QString& folder, const QJsonObject& info, const QJsonAr
     m_segments.clear();
     m_flat.clear();
     m_nextFlat = 0;
-    m_idle->stop();
 
     const CourseListing listing = CourseModel::List(data, userRecord, folder);
     m_rows.reserve(listing.rows.size());
@@ -90,7 +84,6 @@ void SCourse::Load(const QString& folder, const QJsonObject& info, const QJsonAr
     SizePlaceholders();
     ShowContent();
     show();
-    if (m_nextFlat < m_flat.size()) m_idle->start();
 }
 
 void SCourse::SizePlaceholders() {
@@ -148,13 +141,7 @@ void SCourse::BuildVisible() {
         WContent* row = m_flat[i];
         if (!row->built() && !row->isHidden() && row->geometry().intersects(near)) row->Build();
     }
-}
-
-void SCourse::BuildSlice() {
-    QElapsedTimer clock;
-    clock.start();
-    while (m_nextFlat < m_flat.size() && clock.elapsed() < 8) m_flat[m_nextFlat++]->Build();
-    if (m_nextFlat >= m_flat.size()) m_idle->stop();
+    while (m_nextFlat < m_flat.size() && m_flat[m_nextFlat]->built()) ++m_nextFlat;
 }
 
 void SCourse::Search(const QString& text) {

@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <QVector>
 
-class QTimer;
 class QVBoxLayout;
 class WContent;
 class WSegment;
@@ -30,18 +29,16 @@ public:
     QVBoxLayout* listLayout() const { return m_list; }
 
     // Builds the rows outside segments that are in or near the visible part
-    // of the list. Rows outside segments are built as they come into view and,
-    // in short slices while the event loop is idle, all the others.
+    // of the list: such rows are built as they come into view (scrolling, the
+    // list growing or shrinking, or a first paint), never all at once.
     void BuildVisible();
 
 private:
     void SizePlaceholders();
-    void BuildSlice();
 
     WinApi* m_win;
-    QTimer* m_idle;
     QVector<WContent*> m_flat; // rows outside segments, list order
-    int m_nextFlat = 0;        // m_flat before it are built
+    int m_nextFlat = 0;        // m_flat before it are all built
     QVBoxLayout* m_list = nullptr;
     QVector<WContent*> m_rows;
     QVector<WSegment*> m_segments;

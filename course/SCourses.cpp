@@ -78,7 +78,10 @@ bool SCourses::Reload() {
     }
     // Descriptions of the first screen at once; the rest as they come into
     // view or while idle: laying out a thousand rich texts is most of a reload.
-    const int first = qMax(1, scrollArea()->viewport()->height() / 30 + 2);
+    // (A page not laid out yet assumes a tall panel.)
+    int height = scrollArea()->viewport()->height();
+    if (height < 100) height = 1000;
+    const int first = height / 30 + 2;
     while (m_nextReal < m_rows.size() && m_nextReal < first) m_rows[m_nextReal++]->Realize();
     if (m_rows.isEmpty()) {
         ShowNotice();
@@ -108,7 +111,7 @@ void SCourses::RealizeVisible() {
 void SCourses::RealizeSlice() {
     QElapsedTimer clock;
     clock.start();
-    while (m_nextReal < m_rows.size() && clock.elapsed() < 8) m_rows[m_nextReal++]->Realize();
+    while (m_nextReal < m_rows.size() && clock.elapsed() < 25) m_rows[m_nextReal++]->Realize();
     if (m_nextReal >= m_rows.size()) m_idle->stop();
 }
 
