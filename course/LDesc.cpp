@@ -26,6 +26,9 @@ void LDesc::Realize() {
     m_pending = false;
     setText(m_html);
     m_html.clear();
+    // The row holding the label has cached its height for the one-line
+    // placeholder: let the list ask again.
+    if (QWidget* row = parentWidget()) row->updateGeometry();
 }
 
 void LDesc::paintEvent(QPaintEvent* e) {

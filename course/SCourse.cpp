@@ -8,6 +8,7 @@
 #include "course/WinApi.h"
 
 #include <QFontMetrics>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QLabel>
@@ -133,6 +134,9 @@ void SCourse::SizePlaceholders() {
 
 void SCourse::BuildVisible() {
     if (m_nextFlat >= m_flat.size()) return;
+    // The scroll bar can change before the list has placed new rows, which
+    // all sit at the top until then.
+    if (QLayout* layout = content()->layout()) layout->activate();
     const int top = scrollArea()->verticalScrollBar()->value();
     const int height = scrollArea()->viewport()->height();
     // A screen above and below as well, for smooth kinetic scrolling.

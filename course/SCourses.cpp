@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QElapsedTimer>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSqlDatabase>
@@ -98,6 +99,9 @@ bool SCourses::Reload() {
 
 void SCourses::RealizeVisible() {
     if (m_nextReal >= m_rows.size()) return;
+    // The scroll bar can change before the list has placed new rows, which
+    // all sit at the top until then.
+    if (QLayout* layout = content()->layout()) layout->activate();
     const int top = scrollArea()->verticalScrollBar()->value();
     const int height = scrollArea()->viewport()->height();
     // A screen above and below as well, for smooth kinetic scrolling.
