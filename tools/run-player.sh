@@ -5,12 +5,8 @@
 #   TARSILO_PROFILE   the player's data home (default: <build>/demo-profile)
 # Without a DISPLAY the player runs on a virtual X server.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
-bash tools/install-deps.sh
-build=${TARSILO_BUILD_DIR:-$root/build/dev}
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tarsilo velo tarsilo-server tarsilo-seed
+# shellcheck source=tools/build.sh
+source "$(dirname "$0")/build.sh" tarsilo velo tarsilo-server tarsilo-seed
 
 publisher=$build/demo-publisher
 echo "Making the sample course (first run only, a few minutes)..." >&2

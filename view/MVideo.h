@@ -15,9 +15,9 @@ public:
     virtual void SetGeometry(const QRect& rect) = 0;
     // On the Decoder's Started: width > 0 shows the surface and drops the
     // previous item's frame; 0 (audio only) hides it.
-    virtual void Start(int width, int height) = 0;
+    void Start(int width, int height);
     // Takes ownership of frame (from the Decoder's Paint) and repaints.
-    virtual void SetFrame(AVFrame* frame) = 0;
+    void SetFrame(AVFrame* frame);
 
     virtual QWidget* Widget() = 0;
     const AVFrame* Frame() const { return m_frame.get(); }

@@ -13,21 +13,6 @@ void MVideoC::SetGeometry(const QRect& rect) {
     m_paint = QRect(0, 0, rect.width(), rect.height());
 }
 
-void MVideoC::Start(int width, int /*height*/) {
-    if (width > 0) {
-        m_frame.reset();
-        show();
-        update();
-    } else {
-        hide();
-    }
-}
-
-void MVideoC::SetFrame(AVFrame* frame) {
-    m_frame.reset(frame); // the previous frame is freed here
-    update();
-}
-
 void MVideoC::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, false);

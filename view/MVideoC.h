@@ -11,8 +11,6 @@ public:
     explicit MVideoC(QWidget* parent = nullptr);
 
     void SetGeometry(const QRect& rect) override;
-    void Start(int width, int height) override;
-    void SetFrame(AVFrame* frame) override;
     QWidget* Widget() override { return this; }
 
 protected:

@@ -44,21 +44,6 @@ void MVideoG::SetGeometry(const QRect& rect) {
     setGeometry(rect);
 }
 
-void MVideoG::Start(int width, int /*height*/) {
-    if (width > 0) {
-        m_frame.reset();
-        show();
-        update();
-    } else {
-        hide();
-    }
-}
-
-void MVideoG::SetFrame(AVFrame* frame) {
-    m_frame.reset(frame); // the previous frame is freed here
-    update();
-}
-
 void MVideoG::initializeGL() {
     initializeOpenGLFunctions();
     m_program = new QOpenGLShaderProgram;

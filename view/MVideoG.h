@@ -16,8 +16,6 @@ public:
     ~MVideoG() override;
 
     void SetGeometry(const QRect& rect) override;
-    void Start(int width, int height) override;
-    void SetFrame(AVFrame* frame) override;
     QWidget* Widget() override { return this; }
 
     // The fragment shader text for the OpenGL flavour in use.

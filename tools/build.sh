@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs the Debian packages, configures and builds. Sourced by the run
+# scripts; sets $root and $build.
+#   source tools/build.sh [TARGET...]   (no target: everything)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+bash tools/install-deps.sh
+build=${TARSILO_BUILD_DIR:-$root/build/dev}
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if [ $# -gt 0 ]; then
+    cmake --build "$build" -j"$(nproc)" --target "$@"
+else
+    cmake --build "$build" -j"$(nproc)"
+fi
