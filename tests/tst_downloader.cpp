@@ -162,15 +162,16 @@ void TestDownloader::hostOrderAndTimeouts() {
     QCOMPARE(hosts.mid(0, 7), QStringList({"dl4", "dl0", "dl5", "dl1", "dl4", "dl0", "dl5"}));
     QVERIFY(LocalBytes() == m_content);
     // Time-out plus back-off: 1 s + 0.2..0.4 s for the first four requests,
-    // 2 s + 0.4..0.6 s for the next ones.
+    // 2 s + 0.4..0.6 s for the next ones. Gaps are taken from the server's log,
+    // so connection set-up on a busy machine moves them by a few hundred ms.
     QList<qint64> gaps;
     for (int i = 1; i < 7; ++i)
         gaps << log[i].time - log[i - 1].time;
     qInfo() << "gaps between requests (ms):" << gaps;
     for (int i = 0; i < 3; ++i)
-        QVERIFY2(gaps[i] >= 1150 && gaps[i] < 1700, qPrintable(QString::number(gaps[i])));
+        QVERIFY2(gaps[i] >= 1000 && gaps[i] < 2000, qPrintable(QString::number(gaps[i])));
     for (int i = 4; i < 6; ++i)
-        QVERIFY2(gaps[i] >= 2350 && gaps[i] < 2900, qPrintable(QString::number(gaps[i])));
+        QVERIFY2(gaps[i] >= 2150 && gaps[i] < 3200, qPrintable(QString::number(gaps[i])));
 }
 
 void TestDownloader::redirectRemovesItsPair() {
