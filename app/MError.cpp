@@ -80,7 +80,8 @@ QString MError::HelpAddress() const {
     return QStringLiteral("https://") + siteBase + QStringLiteral("/player/help/") + m_anchor;
 }
 
-void MError::Show(int code, int number, const QString& text) {
+void MError::Show(int code, int number, const QString& text, bool mediaButtons) {
+    m_mediaButtons = mediaButtons;
     m_icon->setPixmap(code == 1 ? m_updateIcon : m_errorIcon);
     const QString errHelp = tr("Err Help");
     const QString n = QString::number(number);
@@ -143,6 +144,8 @@ void MError::ShowMessage(const QString& text, int mask) {
 }
 
 void MError::ShowMessage(const QString& text, int mask, bool footForced) {
+    if (!m_mediaButtons) mask &= ~(RetryButton | RedownloadButton);
+    m_mediaButtons = true;
     m_message->setText(text);
     m_help->hide();
     m_retry->setVisible(mask & RetryButton);

@@ -21,8 +21,10 @@ public:
     explicit MError(QWidget* parent = nullptr);
 
     // Shows the message of code (filled with number and text) with its help
-    // anchor and buttons; code 0 hides the overlay.
-    void Show(int code, int number = 0, const QString& text = {});
+    // anchor and buttons; code 0 hides the overlay. Without mediaButtons the
+    // failure is not about a media item (a refused course refresh): "Retry"
+    // and "Redownload" would have nothing to act on and are left out.
+    void Show(int code, int number = 0, const QString& text = {}, bool mediaButtons = true);
     // text as given, the buttons of mask, no help button.
     void ShowMessage(const QString& text, int mask);
     // ShowMessage with the foot always visible and the help button captioned
@@ -66,4 +68,5 @@ private:
     QPushButton* m_exam;
     QPushButton* m_help;
     QString m_anchor;
+    bool m_mediaButtons = true; // the failure shown is a media item's
 };

@@ -100,6 +100,9 @@ const std::pair<const char*, const char*> kRules[] = {
     {"#pub", "font-size: 13px; font-weight:bold; color: [text]"},
     {"#size", "font-size: 13px; font-weight:bold; color: [text]"},
     {"WSegment > #head > #name", "font-size: 15px; font-weight: bold"},
+    // Message dialogs are dark: their title and message take light text, as
+    // their buttons do (the page label colour would be dark grey on #222).
+    {"QDialog QLabel", "color: #FFF"},
 };
 } // namespace
 

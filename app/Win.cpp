@@ -94,6 +94,8 @@ Win::Win(QWidget* parent) : QFrame(parent) {
     connect(m_decoder, &Decoder::Paint, m_main, &WMain::Frame);
     connect(m_decoder, &Decoder::Loading, m_main, &WMain::ShowLoading);
     connect(m_decoder, &Decoder::Started, m_main, &WMain::Start);
+    // Signals of one play arrive in order after those of the play before it.
+    connect(m_decoder, &Decoder::Started, this, [this] { m_started = true; });
     connect(m_decoder, &Decoder::Downloading, m_main->foot(), &WFoot::SetAvailable);
     connect(m_decoder, &Decoder::Playing, this, &Win::Position);
     connect(m_decoder, &Decoder::Error, this, &Win::PlayError);
@@ -136,11 +138,19 @@ Win::Win(QWidget* parent) : QFrame(parent) {
     });
     foot->gain()->Step(S().pgain, false);
     foot->rate()->Step(S().prate, false);
+    // The sliders signal only a value that differs from their initial one; the
+    // Decoder takes the stored volume and rate in every case (a volume of 50,
+    // the slider's own start, would otherwise leave the gain at 1.0).
+    m_decoder->SetGain(foot->gain()->slider()->value() / 100.0);
+    m_decoder->SetRate((foot->rate()->slider()->value() + 5) / 10.0);
+    foot->rate()->SetLabel(QString::asprintf("%01.1fx", (foot->rate()->slider()->value() + 5) / 10.0));
 
     connect(m_refresh, &CourseRefresh::Refused, this, [this](int code) {
         EndOpening();
-        CloseCourse(code, 0, QString());
+        // The failure is the course's, not a media item's: no Retry/Redownload.
+        CloseCourse(code, 0, QString(), false);
     });
+    connect(m_refresh, &CourseRefresh::Described, this, &Win::Described);
     connect(m_refresh, &CourseRefresh::Opened, this, &Win::Opened);
     connect(m_refresh, &CourseRefresh::CoverReady, m_main, &WMain::SetCourse);
     connect(m_version, &VersionCheck::Checked, this, [this](int notice) {
@@ -209,19 +219,43 @@ void Win::Opened(const CourseOpening& opening) {
     EndOpening();
 }
 
+void Win::DescribeCourse(const QByteArray& lid, const QByteArray& cid) {
+    // Once a run: a course the server does not describe keeps its placeholder
+    // until it is opened, and a reload does not ask again.
+    const QByteArray key = lid + cid;
+    if (m_described.contains(key)) return;
+    m_described.insert(key);
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT * FROM courses WHERE lid = ? AND cid = ?"));
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    if (!q.exec() || !q.next()) return;
+    m_refresh->Describe(CourseRecord::FromRecord(q.record()));
+}
+
+void Win::Described(const QByteArray&, const QByteArray&) {
+    // The library shows the new name and description; an open course or
+    // another page is left as it is (the library reloads when it is shown).
+    if (!m_courseOpen) m_side->RefreshLibrary();
+}
+
 void Win::EndOpening() {
     setCursor(Qt::ArrowCursor);
     m_side->setEnabled(true);
 }
 
 void Win::CloseCourse(int code, int number, const QString& text) {
+    CloseCourse(code, number, text, true);
+}
+
+void Win::CloseCourse(int code, int number, const QString& text, bool mediaButtons) {
     if (!m_courseOpen) return;
     if (code == 0 && ExamCheck()) return;
     Stop(true, false);
     m_courseOpen = false;
     QCoreApplication::processEvents();
     if (code != 0)
-        m_main->ShowError(code, number, text);
+        m_main->ShowError(code, number, text, mediaButtons);
     else
         m_main->ShowIdle();
     ShowSidePanel(true);
@@ -240,7 +274,9 @@ void Win::AddDownload(WMedia* row, bool low) {
 
 void Win::DeleteMediaFiles(WMedia* row) {
     if (!row) return;
-    if (row == m_media) Stop(false, false);
+    // Only the row open now is torn down (the last media played may be long
+    // closed while a text page or an exam is open).
+    if (row == m_row) Stop(false, false);
     for (bool low : {false, true})
         QFile::remove(CourseModel::MediaPath(row->folder(), row->id(), low));
 }
@@ -280,6 +316,8 @@ void Win::OpenRow(WContent* row) {
     row->SetSelected(true);
     if (auto* media = qobject_cast<WMedia*>(row)) {
         m_media = media;
+        m_started = false;
+        m_positioned = false;
         m_decoder->Play(media->row());
     } else if (auto* exam = qobject_cast<WExam*>(row)) {
         m_gate = exam;
@@ -296,15 +334,21 @@ void Win::Stop(bool keepView, bool wait) {
         m_row->SetSelected(false);
         if (qobject_cast<WMedia*>(m_row.data())) {
             const QByteArray id = m_row->id();
-            QSqlQuery q(QSqlDatabase::database());
-            q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
-            q.addBindValue(id);
-            q.addBindValue(m_second);
-            q.exec(); // a failed write loses only the resume point
+            // A play that never reported a position (stopped while opening,
+            // failed, replaced) keeps the stored resume point.
+            if (m_positioned) {
+                QSqlQuery q(QSqlDatabase::database());
+                q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+                q.addBindValue(id);
+                q.addBindValue(m_second);
+                q.exec(); // a failed write loses only the resume point
+            }
             const QByteArray payload = m_watch.Close(id);
             if (!payload.isEmpty())
                 m_uploads->QueueUpload(UploadQueue::Watch, m_lid, m_cid, payload, m_closing);
             m_second = 0;
+            m_started = false;
+            m_positioned = false;
             m_main->foot()->SetPosition(0);
             m_decoder->Stop(wait);
         }
@@ -346,6 +390,10 @@ void Win::Position(int second, bool afterSeek) {
         ShowSidePanel(true);
         return;
     }
+    // A report of an earlier play, still queued when the next began, or of a
+    // play already stopped, moves nothing.
+    if (!m_started || !qobject_cast<WMedia*>(m_row.data())) return;
+    m_positioned = true;
     m_watch.Position(second, afterSeek);
     m_second = second;
     m_main->foot()->SetPosition(second);

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
+#include <QSet>
 
 class CourseRefresh;
 class Decoder;
@@ -46,6 +47,7 @@ public:
     // WinApi: what the pages ask of the window.
     void Course(const QByteArray& lid, const QByteArray& cid) override;
     void CloseCourse(int code, int number, const QString& text) override;
+    void DescribeCourse(const QByteArray& lid, const QByteArray& cid) override;
     void OpenRow(WContent* row) override;
     void ShowIdle() override;
     void AddDownload(WMedia* row, bool low) override;
@@ -92,6 +94,8 @@ private:
     void Position(int second, bool afterSeek);
     void PlayError(int code, int number, const QString& text);
     void Opened(const CourseOpening& opening);
+    void Described(const QByteArray& lid, const QByteArray& cid);
+    void CloseCourse(int code, int number, const QString& text, bool mediaButtons);
     void EndOpening();
     void ShowSidePanel(bool show);
     void SeekBy(int seconds, int mode);
@@ -104,6 +108,13 @@ private:
     bool m_playing = false;
     bool m_closing = false;
     int m_second = 0;
+    // The current play has been opened by the Decoder (its Started came):
+    // position reports before that belong to an earlier play.
+    bool m_started = false;
+    // The current play reported a position: only then is its second a resume
+    // point worth storing.
+    bool m_positioned = false;
+    QSet<QByteArray> m_described; // courses whose description was asked for in this run
     int m_compact = -1;
     QPoint m_dragAnchor;
     QByteArray m_lid;

@@ -309,3 +309,15 @@ CourseListing CourseModel::List(const QJsonArray& data, const QJsonObject& userR
     }
     return list;
 }
+
+QVector<QByteArray> CourseModel::ItemIds(const QJsonArray& data) {
+    QVector<QByteArray> ids;
+    for (const QJsonValue& v : data) {
+        const QJsonObject item = v.toObject();
+        const QByteArray id = ItemId(item);
+        if (!id.isEmpty()) ids.append(id);
+        const QJsonValue nested = item.value(QLatin1String("items"));
+        if (nested.isArray()) ids += ItemIds(nested.toArray());
+    }
+    return ids;
+}

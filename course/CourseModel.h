@@ -118,6 +118,10 @@ public:
     // Unique, in first-seen order; refused and empty names are left out.
     static QStringList ImageReferences(const QJsonObject& info, const QJsonArray& data);
 
+    // Every valid item id of a data array, nested "items" included, in order:
+    // the names of the media files a course may have in its storage folder.
+    static QVector<QByteArray> ItemIds(const QJsonArray& data);
+
     // The user record's passed exams ("exams": hex ids).
     static bool HasPassed(const QJsonObject& userRecord, const QByteArray& examId);
     // Appends the id as lower-case hex unless already there; false if id is not 12 bytes.

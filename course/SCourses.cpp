@@ -76,6 +76,7 @@ bool SCourses::Reload() {
                                 q.value(2).toString(), q.value(3).toByteArray(), list);
         m_list->addWidget(row);
         m_rows.append(row);
+        if (!row->described()) m_win->DescribeCourse(row->lid(), row->cid());
     }
     // Descriptions of the first screen at once; the rest as they come into
     // view or while idle: laying out a thousand rich texts is most of a reload.

@@ -137,8 +137,8 @@ QString WAddCourse::DefaultFolder(const QByteArray& cid) {
 WAddCourse::Result WAddCourse::Store(const QByteArray& lid, const QByteArray& cid, const QString& folder,
                                      QString* error) {
     const QString path = QDir::cleanPath(QDir::fromNativeSeparators(folder.trimmed()));
-    // "Delete Files" removes the storage folder with everything in it, so a
-    // course never gets a folder that holds the user's other files.
+    // A course's folder is its own: roots, the home folder and the folders
+    // above it hold the user's other files.
     if (!WCourse::IsDeletableFolder(path)) return BadFolder;
     if (!QDir().mkpath(path)) return FolderFailed;
 

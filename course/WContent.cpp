@@ -80,6 +80,7 @@ void WContent::Build() {
     headLayout->setSpacing(0);
     m_name = new QLabel(header);
     m_name->setObjectName(QStringLiteral("name"));
+    m_name->setTextFormat(Qt::PlainText); // names from the server are text, never markup
     m_name->setText(NameText());
     m_name->setToolTip(row.name);
     headLayout->addWidget(m_name);

@@ -50,8 +50,12 @@ WCourse::WCourse(WinApi* win, SCourses* page, const QByteArray& lid, const QByte
     : QWidget(parent), m_win(win), m_page(page), m_lid(lid), m_cid(cid), m_path(path) {
     setObjectName(QStringLiteral("course"));
     const QJsonObject doc = CourseModel::ParseInfo(info);
-    const QString name = doc.value(QStringLiteral("name")).toString();
+    QString name = doc.value(QStringLiteral("name")).toString();
     const QString desc = doc.value(QStringLiteral("desc")).toString();
+    // A course added but not described yet (or whose description has no
+    // name) shows its id, so that its row can be seen and clicked.
+    m_described = !name.trimmed().isEmpty();
+    if (!m_described) name = Hex(cid);
     m_nameKey = name.toLower();
     m_descKey = desc.toLower();
 
@@ -61,6 +65,7 @@ WCourse::WCourse(WinApi* win, SCourses* page, const QByteArray& lid, const QByte
 
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("name"));
+    m_name->setTextFormat(Qt::PlainText); // names from the server are text, never markup
     m_name->setCursor(Qt::PointingHandCursor);
     m_name->setText(Mark() + QFontMetrics(win->LargeFont()).elidedText(name, Qt::ElideRight, 2300));
     m_name->setToolTip(m_nameKey);
@@ -155,7 +160,9 @@ void WCourse::DownloadPage() {
 }
 
 void WCourse::ShowStorage() {
-    if (Platform::instance()->Open(QUrl::fromLocalFile(m_path))) return;
+    // The desktop reports success even for a folder that does not exist; then
+    // the path is shown instead, so that the user can look for it.
+    if (QFileInfo(m_path).isDir() && Platform::instance()->Open(QUrl::fromLocalFile(m_path))) return;
     auto* dialog = new WDialog(window());
     const QString path = m_path;
     dialog->AddButton(tr("Copy"), [path] { QApplication::clipboard()->setText(path); });
@@ -165,7 +172,17 @@ void WCourse::ShowStorage() {
 void WCourse::ChangeStorage() {
     const QString folder = QFileDialog::getExistingDirectory(window(), tr("Choose New Location"), m_path,
                                                              QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty()) return;
+    if (!folder.isEmpty()) SetStorage(folder);
+}
+
+bool WCourse::SetStorage(const QString& folder) {
+    // The folders a new course may not have (roots, home and above) are refused here too.
+    if (!IsDeletableFolder(folder)) {
+        auto* dialog = new WDialog(window());
+        dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
+        dialog->SetText(QCoreApplication::translate("WAddCourse", "Bad Folder."), true);
+        return false;
+    }
     QSqlQuery q(QSqlDatabase::database());
     q.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
     q.addBindValue(folder);
@@ -173,9 +190,10 @@ void WCourse::ChangeStorage() {
     q.addBindValue(m_cid);
     if (!q.exec()) {
         m_win->DbError(q.lastError());
-        return;
+        return false;
     }
     m_path = folder;
+    return true;
 }
 
 void WCourse::AskDeleteFiles() {
@@ -204,8 +222,22 @@ bool WCourse::DeleteFiles() {
         dialog->SetText(tr("Folder %1 Not Deleted.").arg(m_path.toHtmlEscaped()), true);
         return false;
     }
-    // A failed removal is not reported; what could be removed is gone.
-    QDir(m_path).removeRecursively();
+    // Only the course's own files go: its media files (named by its item ids)
+    // and its pictures folder. The storage folder may hold the user's other
+    // files (a downloads folder, a mount point); it is removed only when
+    // nothing else is left in it. A failed removal is not reported.
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT * FROM courses WHERE lid = ? AND cid = ?"));
+    q.addBindValue(m_lid);
+    q.addBindValue(m_cid);
+    QJsonArray data;
+    if (q.exec() && q.next()) data = CourseModel::ParseData(q.value(QStringLiteral("data")).toByteArray());
+    QDir folder(m_path);
+    for (const QByteArray& id : CourseModel::ItemIds(data))
+        for (bool low : {false, true})
+            folder.remove(CourseModel::MediaFileName(id, low));
+    QDir(folder.filePath(QStringLiteral("data"))).removeRecursively();
+    folder.rmdir(folder.absolutePath());
     return true;
 }
 

@@ -30,6 +30,9 @@ public:
     void ChangeStorage();
     void AskDeleteFiles();
     void AskDeleteCourse();
+    // The chosen folder becomes the storage folder (files are not moved);
+    // false, with a notice, for a folder a course may not have.
+    bool SetStorage(const QString& folder);
     // After the confirmations.
     bool DeleteFiles();
     void DeleteCourse();
@@ -45,6 +48,8 @@ public:
     QString path() const { return m_path; }
     QString nameKey() const { return m_nameKey; }
     QString descKey() const { return m_descKey; }
+    // false while the row shows the course id in place of a missing name.
+    bool described() const { return m_described; }
     QLabel* nameLabel() const { return m_name; }
     // Takes the description text first when the page has not done it yet.
     QLabel* descLabel() const;
@@ -63,6 +68,7 @@ private:
     QString m_path;
     QString m_nameKey;
     QString m_descKey;
+    bool m_described = false;
     QLabel* m_name;
     LDesc* m_desc;
 };

@@ -37,6 +37,7 @@ WPane::WPane(QWidget* parent) : QWidget(parent) {
         new BButton(Ltr() ? QStringLiteral("a1l") : QStringLiteral("a1r"), tr("Back to Courses"), 18, 30);
     m_title = new QLabel(m_row);
     m_title->setContentsMargins(0, 0, 0, 0);
+    m_title->setTextFormat(Qt::PlainText); // a course title comes from the server
     m_rowLayout->addWidget(m_back);
     m_rowLayout->addSpacing(3);
     m_rowLayout->addWidget(m_title);

@@ -17,6 +17,7 @@ WSegHead::WSegHead(WSegment* segment, const QString& name, const QFont& font, QW
     layout->setSpacing(0);
     m_name = new QLabel(QFontMetrics(font).elidedText(name, Qt::ElideRight, 2300), this);
     m_name->setObjectName(QStringLiteral("name"));
+    m_name->setTextFormat(Qt::PlainText); // names from the server are text, never markup
     m_name->setToolTip(name);
     m_arrow = new QLabel(this);
     m_effect = new QGraphicsOpacityEffect(m_arrow);

@@ -44,6 +44,10 @@ bool WSide::ShowLibrary() {
     return m_library->Reload();
 }
 
+void WSide::RefreshLibrary() {
+    if (m_library->isVisible() && m_library->isEnabled()) m_library->Reload();
+}
+
 void WSide::OpenCourse(const QString& folder, const QJsonObject& info, const QJsonArray& data,
                        const QJsonObject& userRecord) {
     m_library->setEnabled(false);

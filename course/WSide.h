@@ -31,6 +31,9 @@ public:
     // how-to-add notice when the library is empty). Returns the reload's
     // result: true when at least one course is listed.
     bool ShowLibrary();
+    // A course's description arrived: the library, when it is the page shown,
+    // reloads so that its row shows the name; otherwise nothing changes.
+    void RefreshLibrary();
     // Called by the window when a course's refresh completed: the library is
     // disabled and hidden, the course page built and shown.
     void OpenCourse(const QString& folder, const QJsonObject& info, const QJsonArray& data,

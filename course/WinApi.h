@@ -28,6 +28,13 @@ public:
     // A left release on a content row: the window's routing (refusals, gate,
     // selection through WContent::SetSelected, then the overlay or the player).
     virtual void OpenRow(WContent* row) = 0;
+    // A library row has no description yet (added, never opened): the window
+    // asks the application server for it without opening the course, and the
+    // library shows it when it arrives. Nothing happens offline.
+    virtual void DescribeCourse(const QByteArray& lid, const QByteArray& cid) {
+        Q_UNUSED(lid);
+        Q_UNUSED(cid);
+    }
     // The playback area goes back to its idle view (side panel switched to the
     // downloads or the settings page).
     virtual void ShowIdle() = 0;

@@ -51,6 +51,9 @@ public:
     void Seek(int second, int mode);
     void SetRate(double rate);
     void SetGain(double gain);
+    // The last rate and gain asked for.
+    double rate() const { return m_rate; }
+    double gain() const { return m_gain; }
     void Resize(int width, int height);
     // a: 1 play, 0 pause, -1 toggle; the new state, false while stopping.
     bool PlayPause(int a);

@@ -32,6 +32,13 @@ public:
     // A POST request of an envelope to appServerUrl ("application/octet-stream").
     static QNetworkRequest EnvelopeRequest(const QNetworkAccessManager* network);
 
+    // Posts an envelope to appServerUrl exactly once. The network stack would
+    // send a POST again by itself when the server closes the connection before
+    // answering, and a server that had taken the first copy would count a
+    // report twice; here such a send ends with a network error instead, and
+    // the caller's own rules (a report stays queued) decide what follows.
+    static QNetworkReply* PostEnvelope(QNetworkAccessManager* network, const QByteArray& body);
+
     // The HTTP status of a finished reply; 0 when none came back.
     static int Status(const QNetworkReply* reply);
 

@@ -70,7 +70,7 @@ CourseRefresh::CourseRefresh(QNetworkAccessManager* network, QObject* parent)
 
 void CourseRefresh::RefreshCourse(const CourseRecord& row) {
     const QByteArray body = Envelope::CourseRefresh(ClientIdentity::Get(), row.lid, row.cid, row.sync);
-    QNetworkReply* reply = m_network->post(AppServer::EnvelopeRequest(m_network), body);
+    QNetworkReply* reply = AppServer::PostEnvelope(m_network, body);
     connect(reply, &QNetworkReply::finished, this, [this, reply, row] {
         const bool failed = reply->error() != QNetworkReply::NoError;
         const QByteArray answer = failed ? QByteArray() : reply->readAll();
@@ -102,24 +102,7 @@ void CourseRefresh::ApplyRefresh(int status, bool failed, const QByteArray& body
     // stored description stands and sync keeps its value.
     if (!failed) {
         o.answered = true;
-        const RefreshAnswer answer = RefreshAnswer::Parse(body);
-        if (answer.hasCourse) {
-            QSqlQuery q(QSqlDatabase::database());
-            q.prepare(QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
-            q.addBindValue(Compact(answer.info));
-            q.addBindValue(Compact(answer.data));
-            q.addBindValue(answer.SyncToStore());
-            q.addBindValue(row.lid);
-            q.addBindValue(row.cid);
-            q.exec(); // a failed write leaves the stored row; the new description still shows
-            o.info = answer.info;
-            o.data = answer.data;
-        }
-        // An answer without the user record keeps the stored one.
-        if (answer.hasUserRecord) {
-            o.userRecord = answer.userRecord;
-            UserRecords::Store(row.lid, o.userRecord);
-        }
+        StoreAnswer(body, row, &o);
     }
 
     o.remoteBase = AppServer::RemoteBase(row.lid, row.cid);
@@ -140,6 +123,48 @@ void CourseRefresh::ApplyRefresh(int status, bool failed, const QByteArray& body
     q.addBindValue(row.cid);
     q.exec();
     Q_EMIT Finished();
+}
+
+void CourseRefresh::StoreAnswer(const QByteArray& body, const CourseRecord& row, CourseOpening* o) {
+    const RefreshAnswer answer = RefreshAnswer::Parse(body);
+    if (answer.hasCourse) {
+        QSqlQuery q(QSqlDatabase::database());
+        q.prepare(QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
+        q.addBindValue(Compact(answer.info));
+        q.addBindValue(Compact(answer.data));
+        q.addBindValue(answer.SyncToStore());
+        q.addBindValue(row.lid);
+        q.addBindValue(row.cid);
+        q.exec(); // a failed write leaves the stored row; the new description still shows
+        o->info = answer.info;
+        o->data = answer.data;
+    }
+    // An answer without the user record keeps the stored one.
+    if (answer.hasUserRecord) {
+        o->userRecord = answer.userRecord;
+        UserRecords::Store(row.lid, o->userRecord);
+    }
+}
+
+void CourseRefresh::Describe(const CourseRecord& row) {
+    const QByteArray body = Envelope::CourseRefresh(ClientIdentity::Get(), row.lid, row.cid, row.sync);
+    QNetworkReply* reply = AppServer::PostEnvelope(m_network, body);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, row] {
+        reply->deleteLater();
+        if (!AppServer::Accepted(reply)) return;
+        CourseOpening o;
+        o.info = CourseModel::ParseInfo(row.info);
+        o.data = CourseModel::ParseData(row.data);
+        StoreAnswer(reply->readAll(), row, &o);
+        // The pictures the library and the course page will show.
+        if (UsableFolder(row.path)) {
+            QDir(row.path).mkpath(QStringLiteral("data"));
+            const QString cover = o.info.value(QLatin1String("img")).toString();
+            FetchImage(row.path, cover);
+            Images(row.path, o.data);
+        }
+        Q_EMIT Described(row.lid, row.cid);
+    });
 }
 
 void CourseRefresh::FetchImage(const QString& folder, const QString& name, std::function<void()> done) {

@@ -63,6 +63,13 @@ public:
     // body its body. Called by RefreshCourse's reply, and directly by tests.
     void ApplyRefresh(int status, bool failed, const QByteArray& body, const CourseRecord& row);
 
+    // Asks for the description of a course that was added to the library but
+    // never opened, with the same request as an opening, and stores the answer
+    // the same way (info, data, sync, user record, pictures) without opening
+    // anything. Described follows a stored answer; a failed or refused request
+    // leaves the row as it was.
+    void Describe(const CourseRecord& row);
+
     // Makes sure that the picture name exists in folder/data, then calls done
     // (always exactly once, also when the fetch fails). Names that would leave
     // the "data" folder are refused: nothing is requested or written.
@@ -95,9 +102,13 @@ Q_SIGNALS:
     void Finished();
     // The last running picture request has ended.
     void ImagesIdle();
+    // Describe stored the course's description.
+    void Described(const QByteArray& lid, const QByteArray& cid);
 
 private:
     void ImageDone(const QString& target);
+    // Stores a 2xx answer: a new description (also into o) and the user record.
+    void StoreAnswer(const QByteArray& body, const CourseRecord& row, CourseOpening* o);
 
     QNetworkAccessManager* m_network;
     // file being fetched -> the done actions waiting for it; a name asked for

@@ -57,6 +57,9 @@ public:
     }
     void OpenRow(WContent* row) override { opened << row; }
     void ShowIdle() override { calls << QStringLiteral("idle"); }
+    void DescribeCourse(const QByteArray&, const QByteArray& cid) override {
+        calls << QStringLiteral("describe %1").arg(QString(cid.toHex()));
+    }
     void AddDownload(WMedia* row, bool low) override { downloads.append({row, low}); }
     void DeleteMediaFiles(WMedia* row) override { deleted << row; }
     bool DbError(const QSqlError&) override {
@@ -233,10 +236,14 @@ private Q_SLOTS:
         QStringList names;
         for (WCourse* r : rows)
             names << r->nameKey();
-        QCOMPARE(names, (QStringList{"third", "second", "first", ""}));
-        // Direction mark first; the broken row shows nothing after it.
+        QCOMPARE(names, (QStringList{"third", "second", "first", Hex(54)}));
+        // Direction mark first; the row without a description shows its
+        // course id, has a height, and its description is asked for (only it).
         QCOMPARE(rows[0]->nameLabel()->text(), QStringLiteral("\u200EThird"));
-        QCOMPARE(rows[3]->nameLabel()->text(), QStringLiteral("\u200E"));
+        QCOMPARE(rows[3]->nameLabel()->text(), QStringLiteral("\u200E") + Hex(54));
+        QVERIFY(!rows[3]->described() && rows[0]->described());
+        QVERIFY(rows[3]->sizeHint().height() > 10);
+        QCOMPARE(m_win.calls, QStringList{"describe " + Hex(54)});
         QVERIFY(rows[1]->descLabel()->text().contains("\u200E<b>About</b> it</div>"));
         QCOMPARE(rows[1]->descKey(), QStringLiteral("<b>about</b> it"));
         QCOMPARE(rows[0]->path(), QStringLiteral("/x/2"));
@@ -246,6 +253,13 @@ private Q_SLOTS:
         QVERIFY(page.Reload());
         const QString shown = Rows(&page)[0]->nameLabel()->text();
         QVERIFY(shown.size() < 200 && shown.endsWith(QChar(0x2026)));
+
+        // A name is text, never markup.
+        AddRow(6, Info("<b>BOLD</b><img src=x>"), "/x/6", 500);
+        QVERIFY(page.Reload());
+        QLabel* label = Rows(&page)[0]->nameLabel();
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), QStringLiteral("\u200E<b>BOLD</b><img src=x>"));
     }
 
     void libraryEmptyShowsNotice() {
@@ -339,13 +353,23 @@ private Q_SLOTS:
         QVERIFY(m_platform.opened.value(1).toString().startsWith(base));
         QVERIFY(m_platform.opened.value(1).toString().endsWith("/#" + Hex(51)));
 
-        // A folder the desktop cannot open is shown with a "Copy" button.
-        m_platform.openWorks = false;
-        row->ShowStorage();
-        m_platform.openWorks = true;
-        QCOMPARE(DialogText(), QStringLiteral("<div>/x/1</div>"));
-        QVERIFY(PressDialogButton("Copy"));
-        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("/x/1"));
+        // A folder the desktop cannot open is shown with a "Copy" button; so is
+        // a folder that does not exist, which the desktop would "open" anyway.
+        for (bool openWorks : {false, true}) {
+            m_platform.openWorks = openWorks;
+            m_platform.opened.clear();
+            row->ShowStorage();
+            QCOMPARE(DialogText(), QStringLiteral("<div>/x/1</div>"));
+            QVERIFY(PressDialogButton("Copy"));
+            QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("/x/1"));
+        }
+        QVERIFY(m_platform.opened.isEmpty());
+        // An existing folder goes to the desktop.
+        QSqlQuery(QSqlDatabase::database()).exec("UPDATE courses SET path = '" + m_dir.path() + "'");
+        QVERIFY(page.Reload());
+        Rows(&page)[0]->ShowStorage();
+        QCOMPARE(m_platform.opened, QList<QUrl>{QUrl::fromLocalFile(m_dir.path())});
+        QVERIFY(DialogText().isEmpty());
     }
 
     void deleteCourseKeepsFolder() {
@@ -372,20 +396,42 @@ private Q_SLOTS:
         QCOMPARE(Rows(side.library())[0]->nameKey(), QStringLiteral("stays"));
     }
 
+    // "Delete Files" takes the course's own files (its media files by item id,
+    // both variants, and its pictures) and the folder only when that leaves it
+    // empty: a course kept in a shared folder leaves the user's files alone.
+    void deleteFilesKeepsRow_data() {
+        QTest::addColumn<QStringList>("others");
+        QTest::newRow("own folder") << QStringList{};
+        QTest::newRow("shared folder") << QStringList{"notes.txt", "5ee7a1d0c0ffee0000000099.velo"};
+    }
     void deleteFilesKeepsRow() {
+        QFETCH(QStringList, others);
         const QString folder = m_dir.filePath("course1");
+        QDir(folder).removeRecursively();
         QVERIFY(QDir().mkpath(folder + "/data"));
-        QFile f(folder + "/a.velo");
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("x");
-        f.close();
+        const auto touch = [](const QString& path) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        };
+        const QStringList own = {Hex(1) + ".velo", Hex(1) + "L.velo", Hex(2) + ".velo", "data/cover.png"};
+        for (const QString& name : own + others)
+            touch(folder + "/" + name);
         AddRow(1, Info("One"), folder, 1);
+        QSqlQuery q(QSqlDatabase::database());
+        q.prepare("UPDATE courses SET data = ?");
+        q.addBindValue(QJsonDocument(Data({"vid", "seg", "aud", "txt"})).toJson(QJsonDocument::Compact));
+        QVERIFY(q.exec());
         SCourses page(&m_win);
         QVERIFY(page.Reload());
         Rows(&page)[0]->AskDeleteFiles();
         QVERIFY(DialogText().contains("one"));
         QVERIFY(PressDialogButton("Delete Files"));
-        QVERIFY(!QDir(folder).exists());
+        for (const QString& name : own)
+            QVERIFY2(!QFile::exists(folder + "/" + name), qPrintable(name));
+        for (const QString& name : others)
+            QVERIFY2(QFile::exists(folder + "/" + name), qPrintable(name));
+        QCOMPARE(QDir(folder).exists(), !others.isEmpty());
         QCOMPARE(CountRows(), 1);
     }
 
@@ -408,6 +454,23 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(bool, allowed);
         QCOMPARE(WCourse::IsDeletableFolder(path), allowed);
+    }
+
+    void changeStorageRefusesSharedFolders() {
+        AddRow(1, Info("One"), "/x/1", 1);
+        SCourses page(&m_win);
+        QVERIFY(page.Reload());
+        WCourse* row = Rows(&page)[0];
+        for (const QString& bad : {QStringLiteral("/"), QDir::homePath()}) {
+            QVERIFY(!row->SetStorage(bad));
+            QVERIFY(DialogText().contains("Bad Folder"));
+            QVERIFY(PressDialogButton("Close"));
+        }
+        QCOMPARE(row->path(), QStringLiteral("/x/1"));
+        QVERIFY(row->SetStorage("/x/2"));
+        QSqlQuery q(QSqlDatabase::database());
+        QVERIFY(q.exec("SELECT path FROM courses") && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("/x/2"));
     }
 
     void deleteFilesRefusesEmptyPath() {

@@ -5,6 +5,7 @@
 #include "app/WDialog.h"
 #include "app/Win.h"
 #include "store/AppGlobals.h"
+#include "store/BrandConfig.h"
 #include "store/Database.h"
 #include "store/Settings.h"
 
@@ -257,12 +258,32 @@ private Q_SLOTS:
         const QString css = StyleSheet::Build();
         QVERIFY(css.startsWith(
             "Win{background: #000; border: 0px}WSide{background: #ffffff}#SHead{background: #d3137d}"));
-        QVERIFY(css.endsWith("WSegment > #head > #name{font-size: 15px; font-weight: bold}"));
+        QVERIFY(css.endsWith("WSegment > #head > #name{font-size: 15px; font-weight: bold}QDialog QLabel{color: #FFF}"));
         QVERIFY(css.contains("stop:0 #f3d6e0, stop:1 #d8538f"));
         QVERIFY(css.contains("#reset{background: #d10505;"));
         QVERIFY(!css.contains("[accent]") && !css.contains("[text]"));
-        QCOMPARE(css.count('{'), 74);
+        QCOMPARE(css.count('{'), 75);
         QVERIFY(css.indexOf("QDialog{") < css.indexOf("QDialog > #head{"));
+    }
+
+    // Message dialogs (the language choice, the database error) are dark: their
+    // title and message read light, while labels on the pages keep the page colour.
+    void dialogTextReadable() {
+        const QString old = qApp->styleSheet();
+        qApp->setStyleSheet(StyleSheet::Build());
+        WDialog dialog;
+        dialog.SetTitle("Tarsilo Language");
+        QLabel* body = dialog.SetText("DB 2 Error.", false);
+        QWidget page;
+        auto* pageLabel = new QLabel("page", &page);
+        for (QWidget* w : std::initializer_list<QWidget*>{body, pageLabel})
+            w->ensurePolished();
+        const auto colour = [](QLabel* l) { return l->palette().color(l->foregroundRole()); };
+        QCOMPARE(colour(body), QColor(Qt::white));
+        for (QLabel* l : dialog.findChildren<QLabel*>())
+            if (!l->text().isEmpty()) QCOMPARE(colour(l), QColor(Qt::white));
+        QCOMPARE(colour(pageLabel), QColor(QString::fromLatin1(BrandConfig::palette::text)));
+        qApp->setStyleSheet(old);
     }
 
     void fontsRegister() {

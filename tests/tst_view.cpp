@@ -498,12 +498,13 @@ private Q_SLOTS:
         QList<QWidget*> order;
         for (QObject* o : main.children())
             if (auto* w = qobject_cast<QWidget*>(o)) order << w;
-        // The surface lies beneath everything; the foot bar on top.
+        // The surface lies beneath everything; the head bar (the frameless
+        // window's close, minimise and move) above every overlay.
         QCOMPARE(order.size(), 10);
         QCOMPARE(order.first(), main.surface()->Widget());
-        QCOMPARE(order.mid(1, 4), (QList<QWidget*>{main.logo(), main.head(), main.image(), main.load()}));
-        QCOMPARE(order.mid(5),
-                 (QList<QWidget*>{main.exam(), main.text(), main.toggle(), main.error(), main.foot()}));
+        QCOMPARE(order.mid(1, 3), (QList<QWidget*>{main.logo(), main.image(), main.load()}));
+        QCOMPARE(order.mid(4), (QList<QWidget*>{main.exam(), main.text(), main.toggle(), main.error(), main.foot(),
+                                                main.head()}));
         QCOMPARE(main.objectName(), QStringLiteral("main"));
         QCOMPARE(main.minimumSize(), QSize(250, 197));
     }

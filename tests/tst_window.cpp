@@ -3,6 +3,8 @@
 // course (refresh with a new description, pictures fetched), play the long
 // video, seek from 100 s to 300 s, stop at 320 s; the resume point is stored
 // and the watch report with its two stretches reaches the server.
+#include "UserClick.h"
+
 #include "app/Win.h"
 #include "course/BButton.h"
 #include "course/SCourse.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -156,9 +159,10 @@ private Q_SLOTS:
     }
 };
 
-// Clicks through the real pages: add the demo course with the dialog, open it
-// from the library, expand a segment, click a video row, play, and go back.
-// Pictures of the window on the way go to <build>/screens/.
+// Clicks through the real pages as a user does, at visible points through the
+// window: add the demo course with the dialog (its row then shows the course's
+// name), open it from the library, expand a segment, click a video row, play,
+// and go back. Pictures of the window on the way go to <build>/screens/.
 void TestWindow::clickThrough() {
     const auto env = CourseEnv();
     QVERIFY(env.contains("LID"));
@@ -172,29 +176,34 @@ void TestWindow::clickThrough() {
     QDir().mkpath(shots);
 
     Win win;
-    QTest::qWait(50);
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
     SCourses* library = win.sidePanel()->library();
     QVERIFY(library->isVisible());
     QVERIFY(library->findChildren<WCourse*>().isEmpty());
-    library->addButton()->click();
+    USER_CLICK(library->addButton());
     WAddCourse* add = nullptr;
     QTRY_VERIFY((add = win.findChild<WAddCourse*>()) != nullptr);
     add->lidField()->setText(env["LID"]);
     add->cidField()->setText(env["CID"]);
     add->folderField()->setText(dir.filePath("course"));
     QCOMPARE(add->Submit(), WAddCourse::Ok);
+    // The row shows the course's name as soon as the server has described it.
     WCourse* courseRow = nullptr;
-    QTRY_VERIFY((courseRow = library->findChild<WCourse*>()) != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT((courseRow = library->findChild<WCourse*>()) != nullptr && courseRow->described(),
+                             20000);
+    QCOMPARE(courseRow->nameKey(), QStringLiteral("tarsilo demo course"));
+    QVERIFY(UserClick::Text(courseRow->nameLabel()).endsWith("Tarsilo Demo Course"));
+    QTest::qWait(100);
     win.grab().save(shots + "/window-library.png");
 
-    QTest::mouseClick(courseRow, Qt::LeftButton);
+    USER_CLICK(courseRow->nameLabel());
     SCourse* page = win.sidePanel()->coursePage();
     QTRY_VERIFY_WITH_TIMEOUT(page->isVisible(), 20000);
     QVERIFY(!library->isVisible());
     const auto segments = page->findChildren<WSegment*>();
     QVERIFY(!segments.isEmpty());
     WSegment* first = segments.first();
-    if (!first->expanded()) QTest::mouseClick(first->head(), Qt::LeftButton);
+    if (!first->expanded()) USER_CLICK(first->head());
     QTRY_VERIFY(first->expanded());
 
     WMedia* video = nullptr;
@@ -202,14 +211,16 @@ void TestWindow::clickThrough() {
         if (!m->audio() && !video) video = m;
     QVERIFY(video);
     QSignalSpy started(win.decoder(), &Decoder::Started);
-    QTest::mouseClick(video, Qt::LeftButton);
+    page->scrollArea()->ensureWidgetVisible(video);
+    QTRY_VERIFY(video->nameLabel()->isVisible());
+    USER_CLICK(video->nameLabel());
     QVERIFY(started.wait(30000));
     QVERIFY(video->selected());
     QTRY_VERIFY_WITH_TIMEOUT(win.currentSecond() >= 2, 20000);
     QVERIFY(win.playing());
     win.grab().save(shots + "/window-playing.png");
 
-    page->backButton()->click();
+    USER_CLICK(page->backButton());
     QTRY_VERIFY(library->isVisible());
     QVERIFY(!win.playing());
     QVERIFY(!win.courseOpen());

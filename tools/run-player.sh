@@ -17,6 +17,12 @@ source "$publisher/course.env"
 export XDG_DATA_HOME=${TARSILO_PROFILE:-$build/demo-profile}
 mkdir -p "$XDG_DATA_HOME"
 "$build/tools/demo/tarsilo-seed" "$XDG_DATA_HOME/Tarsilo" "$LID" "$CID" "$XDG_DATA_HOME/courses/sample"
+site=$(cmake -L -N "$build" 2>/dev/null | sed -n 's/^TARSILO_SITE_HOST:STRING=//p')
+cat >&2 <<EOT
+The sample course is in the library: click its row, then a video of the list.
+Its course link, for trying the "+" (Add Course) dialog in another profile:
+  https://${site:-www.tarsilo.test}/$LID/$CID
+EOT
 
 if [ -z "${DISPLAY:-}" ]; then
     echo "No DISPLAY: starting the player on a virtual X server (Xvfb)." >&2

@@ -55,6 +55,9 @@ WMain::WMain(QWidget* parent) : QWidget(parent) {
     m_foot = new WFoot(this);
     m_foot->hide();
     UpdateSideIcons();
+    // The window is frameless: its close, minimise and move live in the head
+    // bar, which therefore stays above every overlay.
+    m_head->raise();
     m_active = true;
 }
 
@@ -81,7 +84,9 @@ void WMain::SetCourse(const QString& posterName, const QString& pictureFolder) {
     m_load->Hide();
     m_image->SetFolder(QDir(pictureFolder));
     m_poster = posterName;
-    m_image->SetImage(posterName);
+    // A picture that arrives late (a slow first opening) waits for the next
+    // stop: it never covers media that already plays.
+    if (!m_mediaShown) m_image->SetImage(posterName);
     MakeSurface();
 }
 
@@ -120,9 +125,9 @@ void WMain::ShowLoading(double fraction, const QString& text) {
     m_load->ShowLoading(fraction, text);
 }
 
-void WMain::ShowError(int code, int number, const QString& text) {
+void WMain::ShowError(int code, int number, const QString& text, bool mediaButtons) {
     HideAll();
-    m_error->Show(code, number, text);
+    m_error->Show(code, number, text, mediaButtons);
 }
 
 void WMain::ShowExam(const CourseRow&) {

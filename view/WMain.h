@@ -54,8 +54,9 @@ public:
     void Frame(AVFrame* frame);
     // Buffering progress: hides the idle screen and the error overlay.
     void ShowLoading(double fraction, const QString& text = {});
-    // Hide all, then the error overlay shows code (0 only hides).
-    void ShowError(int code, int number = 0, const QString& text = {});
+    // Hide all, then the error overlay shows code (0 only hides); without
+    // mediaButtons it offers no Retry or Redownload (see MError::Show).
+    void ShowError(int code, int number = 0, const QString& text = {}, bool mediaButtons = true);
     // Hide all, show the side-panel toggle and the exam or text overlay, then
     // count as activity. The overlays are placeholders until exams and text
     // pages exist.

@@ -6,7 +6,7 @@
 
 bool FaultPlan::ParseRule(const QJsonObject& o, Rule& rule, std::string& why) {
     static const QStringList known = {"host",   "request", "scheme", "path", "kind",
-                                      "status", "cut",     "rate",   "hang"};
+                                      "status", "cut",     "rate",   "hang", "drop"};
     for (const QString& key : o.keys())
         if (!known.contains(key)) {
             why = "unknown rule key \"" + key.toStdString() + "\"";
@@ -34,12 +34,13 @@ bool FaultPlan::ParseRule(const QJsonObject& o, Rule& rule, std::string& why) {
     const QJsonValue hang = o.value("hang");
     a.hangMs = static_cast<int>(
         std::lround((hang.isBool() ? (hang.toBool() ? 120.0 : 0.0) : hang.toDouble()) * 1000));
+    a.drop = o.value("drop").toBool(false);
     if (a.status && (a.status < 100 || a.status > 999)) {
         why = "\"status\" must be 100 to 999";
         return false;
     }
     if (!a.Any()) {
-        why = "a rule needs one of \"status\", \"cut\", \"rate\", \"hang\"";
+        why = "a rule needs one of \"status\", \"cut\", \"rate\", \"hang\", \"drop\"";
         return false;
     }
     a.name = QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();

@@ -20,9 +20,10 @@ struct FaultAction {
     int64_t cut = -1; // close the connection after this many body bytes
     int64_t rate = 0; // body bytes per second; 0 is unlimited
     int hangMs = 0;   // hold the request this long before answering
-    std::string name; // the rule as written, for the logs
+    bool drop = false; // close the connection without any answer (not even a status line)
+    std::string name;  // the rule as written, for the logs
 
-    bool Any() const { return status || cut >= 0 || rate > 0 || hangMs > 0; }
+    bool Any() const { return status || cut >= 0 || rate > 0 || hangMs > 0 || drop; }
 };
 
 // What a rule is matched against.

@@ -6,6 +6,7 @@
 #include "RequestLog.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -13,6 +14,10 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -150,6 +155,11 @@ void PublisherServer::Handle(const httplib::Request& req, httplib::Response& res
                std::to_string(facts.number) + " -> " + std::to_string(a.status) +
                (a.note.empty() ? "" : " (" + a.note + ")") + (fault.Any() ? " fault " + fault.name : ""));
 
+    if (fault.drop) {
+        DropConnection(req);
+        res.status = 500; // never reaches the client: its connection is gone
+        return;
+    }
     // No answer until the client gives up: headers are not sent before the wait ends.
     if (fault.hangMs > 0 && !Wait(fault.hangMs)) {
         res.status = 503;
@@ -309,6 +319,31 @@ PublisherServer::Answer PublisherServer::Content(const httplib::Request& req, co
     a.length = size - from;
     a.contentType = "application/octet-stream";
     return a;
+}
+
+void PublisherServer::DropConnection(const httplib::Request& req) const {
+    // The request's socket is the one whose peer is the client's address and
+    // port; shutting it down ends the connection before any byte of an answer.
+    // The descriptor stays open until the server's own close, so it cannot be
+    // reused for another connection meanwhile.
+    QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& entry : fds.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)) {
+        bool ok = false;
+        const int fd = entry.toInt(&ok);
+        if (!ok) continue;
+        sockaddr_storage peer{};
+        socklen_t len = sizeof(peer);
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) continue;
+        int port = -1;
+        if (peer.ss_family == AF_INET)
+            port = ntohs(reinterpret_cast<const sockaddr_in*>(&peer)->sin_port);
+        else if (peer.ss_family == AF_INET6)
+            port = ntohs(reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_port);
+        if (port == req.remote_port) {
+            ::shutdown(fd, SHUT_RDWR);
+            return;
+        }
+    }
 }
 
 void PublisherServer::Send(const Answer& a, const FaultAction& fault, httplib::Response& res) {

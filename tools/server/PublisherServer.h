@@ -65,6 +65,8 @@ private:
     Answer Content(const httplib::Request& req, const std::string& path);
     Answer Refused(int status, const std::string& label, const httplib::Request& req, bool tls) const;
     void Send(const Answer& a, const FaultAction& fault, httplib::Response& res);
+    // Ends the request's connection at once, without an answer.
+    void DropConnection(const httplib::Request& req) const;
     // Sleeps up to ms, waking early at shutdown; false when the server is stopping.
     bool Wait(int ms) const;
 
