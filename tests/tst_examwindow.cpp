@@ -125,8 +125,15 @@ bool PostFaults(const QByteArray& plan) {
 void ClickAt(QWidget* window, QWidget* w) {
     QVERIFY2(w && w->isVisible(), w ? qPrintable(w->objectName()) : "none");
     QVERIFY(!w->size().isEmpty());
-    const QPoint inWindow = w->mapTo(window, w->rect().center());
-    QWidget* hit = QApplication::widgetAt(window->mapToGlobal(inWindow));
+    // Scrolling and layout settle through the event loop: give them a moment.
+    QPoint inWindow;
+    QWidget* hit = nullptr;
+    for (int i = 0; i < 50; ++i) {
+        inWindow = w->mapTo(window, w->rect().center());
+        hit = QApplication::widgetAt(window->mapToGlobal(inWindow));
+        if (hit && (hit == w || w->isAncestorOf(hit))) break;
+        QTest::qWait(50);
+    }
     QVERIFY2(
         hit && (hit == w || w->isAncestorOf(hit)),
         qPrintable(QStringLiteral("%1 is covered by %2")
@@ -218,6 +225,7 @@ private Q_SLOTS:
     }
 
     void examsAndPages();
+    void farsiTextPage();
 };
 
 void TestExamWindow::examsAndPages() {
@@ -382,6 +390,33 @@ void TestExamWindow::examsAndPages() {
     win.resize(1100, 720);
     QTRY_VERIFY(width(2) > narrow);
     QCOMPARE(width(2), text->width() - 42);
+}
+
+// The same page with the Farsi interface, at a middle width.
+void TestExamWindow::farsiTextPage() {
+    QTranslator farsi;
+    QVERIFY(Startup::LoadTranslation(farsi, "Farsi"));
+    QCoreApplication::installTranslator(&farsi);
+    m_settings->SetLanguage("Farsi");
+    m_settings->ltr = false;
+    Win win;
+    win.resize(900, 640);
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    SCourse* page = win.sidePanel()->coursePage();
+    win.Course(m_lid, m_cid);
+    QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && !page->rows().isEmpty(), 20000);
+    OpenRow(&win, Row<WContent>(page, kTextPage));
+    MText* text = win.playbackArea()->text();
+    QTRY_VERIFY(text->isVisible());
+    QCOMPARE(text->layoutDirection(), Qt::RightToLeft);
+    QVERIFY(text->toPlainText().contains(QStringLiteral("یادداشت فارسی")));
+    QCoreApplication::processEvents();
+    text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+    QTest::qWait(50);
+    Save(&win, "text-farsi.png");
+    QCoreApplication::removeTranslator(&farsi);
+    m_settings->SetLanguage("English");
+    m_settings->ltr = true;
 }
 
 int main(int argc, char** argv) {
