@@ -4,6 +4,8 @@
 #include "app/WDialog.h"
 #include "course/BButton.h"
 #include "course/CourseModel.h"
+#include "course/MExam.h"
+#include "course/MText.h"
 #include "course/SCourse.h"
 #include "course/WContent.h"
 #include "course/WExam.h"
@@ -12,7 +14,9 @@
 #include "course/WText.h"
 #include "media/Decoder.h"
 #include "net/CourseRefresh.h"
+#include "net/ExamStartCheck.h"
 #include "net/UploadQueue.h"
+#include "net/UserRecords.h"
 #include "net/VersionCheck.h"
 #include "platform/Platform.h"
 #include "store/AppGlobals.h"
@@ -30,6 +34,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QGridLayout>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
@@ -136,6 +141,11 @@ Win::Win(QWidget* parent) : QFrame(parent) {
     connect(m_main->error(), &MError::GoToExam, this, [this] {
         if (m_gate) OpenRow(m_gate);
     });
+    MExam* exam = m_main->exam();
+    exam->SetStartCheck([this](const QByteArray& examId, const MExam::CheckReply& reply) {
+        ExamStartCheck::Send(m_network, m_lid, examId, this, reply);
+    });
+    exam->SetReport([this](WExam* row, const QByteArray& report) { ReportExam(row, report); });
     foot->gain()->Step(S().pgain, false);
     foot->rate()->Step(S().prate, false);
     // The sliders signal only a value that differs from their initial one; the
@@ -215,6 +225,10 @@ void Win::Opened(const CourseOpening& opening) {
     m_folder.setPath(opening.folder);
     setWindowTitle(opening.title);
     m_decoder->SetCourse(opening.folder, opening.remoteBase);
+    // The overlays' pictures are in the storage folder's "data" sub-folder.
+    const QString data = m_folder.filePath(QStringLiteral("data"));
+    m_main->exam()->SetFolder(data);
+    m_main->text()->SetFolder(data);
     m_side->OpenCourse(opening.folder, opening.info, opening.data, opening.userRecord);
     EndOpening();
 }
@@ -293,6 +307,16 @@ bool Win::DbError(const QSqlError& error) {
     return true;
 }
 
+void Win::ReportExam(WExam* exam, const QByteArray& report) {
+    if (!exam) return;
+    m_uploads->QueueUpload(UploadQueue::Exam, m_lid, m_cid, report, false);
+    if (!exam->passed()) return;
+    // The pass opens the gated rows now (the row's flag) and at the next
+    // opening without network (the stored user record).
+    QJsonObject record = UserRecords::Load(m_lid);
+    if (CourseModel::AddPassedExam(&record, exam->id())) UserRecords::Store(m_lid, record);
+}
+
 bool Win::ExamCheck() {
     if (!m_gate || !m_gate->running()) return false;
     auto* dialog = new WDialog(this);
@@ -321,9 +345,9 @@ void Win::OpenRow(WContent* row) {
         m_decoder->Play(media->row());
     } else if (auto* exam = qobject_cast<WExam*>(row)) {
         m_gate = exam;
-        m_main->ShowExam(row->row());
-    } else {
-        m_main->ShowText(row->row());
+        m_main->ShowExam(exam);
+    } else if (auto* page = qobject_cast<WText*>(row)) {
+        m_main->ShowText(row->row(), page->text());
     }
 }
 

@@ -68,6 +68,9 @@ public:
     void Rate(int step);
     // When an exam runs, says so in a dialog and returns true.
     bool ExamCheck();
+    // The exam overlay's report: queued as an exam upload; a passed exam is
+    // added to the library's stored user record.
+    void ReportExam(WExam* exam, const QByteArray& report);
 
     WMain* playbackArea() const { return m_main; }
     WSide* sidePanel() const { return m_side; }

@@ -7,6 +7,8 @@
 #include "app/MError.h"
 #include "app/MLoad.h"
 #include "course/BButton.h"
+#include "course/MExam.h"
+#include "course/MText.h"
 #include "store/AppGlobals.h"
 #include "view/LTime.h"
 #include "view/MImage.h"
@@ -621,8 +623,8 @@ private Q_SLOTS:
         main.ShowLoading(0);
         QVERIFY(main.error()->isHidden());
 
-        // Exam and text placeholders come with the toggle.
-        main.ShowExam(CourseRow());
+        // The exam and text overlays come with the toggle.
+        main.ShowExam(nullptr);
         QVERIFY(main.exam()->isVisible());
         QVERIFY(main.toggle()->isVisible());
         QVERIFY(main.load()->isHidden());

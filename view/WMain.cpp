@@ -3,6 +3,8 @@
 #include "app/MError.h"
 #include "app/MLoad.h"
 #include "course/BButton.h"
+#include "course/MExam.h"
+#include "course/MText.h"
 #include "store/Settings.h"
 #include "view/MImage.h"
 #include "view/MVideoC.h"
@@ -43,10 +45,9 @@ WMain::WMain(QWidget* parent) : QWidget(parent) {
     m_image = new MImage(this);
     m_image->hide();
     m_load = new MLoad(this);
-    // Placeholders for the exam and text overlays.
-    m_exam = new QWidget(this);
+    m_exam = new MExam(this);
     m_exam->hide();
-    m_text = new QWidget(this);
+    m_text = new MText(this);
     m_text->hide();
     m_toggle = new BButton(QStringLiteral("side_on"), tr("Toggle Sidebar"), 22, 34, 0, 0, this);
     m_toggle->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.4); border-radius: 3px"));
@@ -83,6 +84,8 @@ void WMain::MakeSurface() {
 void WMain::SetCourse(const QString& posterName, const QString& pictureFolder) {
     m_load->Hide();
     m_image->SetFolder(QDir(pictureFolder));
+    m_exam->SetFolder(pictureFolder);
+    m_text->SetFolder(pictureFolder);
     m_poster = posterName;
     // A picture that arrives late (a slow first opening) waits for the next
     // stop: it never covers media that already plays.
@@ -130,17 +133,17 @@ void WMain::ShowError(int code, int number, const QString& text, bool mediaButto
     m_error->Show(code, number, text, mediaButtons);
 }
 
-void WMain::ShowExam(const CourseRow&) {
+void WMain::ShowExam(WExam* exam) {
     HideAll();
     m_toggle->show();
-    m_exam->show();
+    m_exam->Show(exam);
     Activity(true);
 }
 
-void WMain::ShowText(const CourseRow&) {
+void WMain::ShowText(const CourseRow& item, const QString& html) {
     HideAll();
     m_toggle->show();
-    m_text->show();
+    m_text->Show(item.nameKey, html);
     Activity(true);
 }
 

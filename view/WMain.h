@@ -10,6 +10,9 @@
 
 class BButton;
 class MError;
+class MExam;
+class MText;
+class WExam;
 class MImage;
 class MLoad;
 class MVideo;
@@ -57,11 +60,11 @@ public:
     // Hide all, then the error overlay shows code (0 only hides); without
     // mediaButtons it offers no Retry or Redownload (see MError::Show).
     void ShowError(int code, int number = 0, const QString& text = {}, bool mediaButtons = true);
-    // Hide all, show the side-panel toggle and the exam or text overlay, then
-    // count as activity. The overlays are placeholders until exams and text
-    // pages exist.
-    void ShowExam(const CourseRow& item);
-    void ShowText(const CourseRow& item);
+    // Hide all, show the side-panel toggle, pass the exam row (or the page's
+    // name and prepared HTML) to the exam or text overlay, then count as
+    // activity.
+    void ShowExam(WExam* exam);
+    void ShowText(const CourseRow& item, const QString& html = QString());
     // Hide all, then the idle screen.
     void ShowIdle();
     // Hide all, then the course's picture (when a play stops).
@@ -88,8 +91,8 @@ public:
     MImage* image() const { return m_image; }
     MLoad* load() const { return m_load; }
     MError* error() const { return m_error; }
-    QWidget* exam() const { return m_exam; }
-    QWidget* text() const { return m_text; }
+    MExam* exam() const { return m_exam; }
+    MText* text() const { return m_text; }
     BButton* toggle() const { return m_toggle; }
     MVideo* surface() const { return m_video.get(); }
 
@@ -118,8 +121,8 @@ private:
     WHead* m_head;
     MImage* m_image;
     MLoad* m_load;
-    QWidget* m_exam;
-    QWidget* m_text;
+    MExam* m_exam;
+    MText* m_text;
     BButton* m_toggle;
     MError* m_error;
     WFoot* m_foot;

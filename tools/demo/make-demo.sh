@@ -6,7 +6,8 @@
 #   - three videos: a welcome clip, one with a low-complexity variant, and a long one
 #     (6.5 minutes) with chapters;
 #   - two audio items, one with its own picture and one without;
-#   - a text page with pictures and a page of downloadable files;
+#   - a text page with headings, two pictures side by side, a wide picture, a preformatted
+#     line and a Farsi paragraph, and a page of downloadable files;
 #   - three exams: a prerequisite with a minimum mark and a retake wait, a timed one,
 #     and an online one.
 # Media are made here with ffmpeg (moving patterns, tones, espeak-ng narration) and packed
@@ -20,7 +21,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 src=$(cd "$here/../.." && pwd)
-VERSION=1
+VERSION=2
 VELO=${VELO:-}
 force=0
 out=""
@@ -145,16 +146,18 @@ make_audio $A2 60 440 "A short audio note without a picture of its own."
 echo "make-demo: pictures"
 picture course.png "mandelbrot=s=640x360:end_pts=30" "Tarsilo demo course"
 picture audio1.png "gradients=s=640x360:c0=#352063:c1=#d3137d:n=2" "Listening exercise"
-picture text1.png "testsrc2=s=480x270" "Figure 1"
-picture text2.png "cellauto=s=480x270:rule=90" "Figure 2"
+picture text1.png "testsrc2=s=320x180" "Figure 1"
+picture text2.png "cellauto=s=320x180:rule=90" "Figure 2"
 picture question1.png "smptebars=s=320x180" "Which one"
+picture question2.png "rgbtestsrc=s=480x200" "Colour order"
+picture wide1.png "smptehdbars=s=1600x300" "A wide figure, 1600 x 300"
 
 S_V1=$(size "$course/$V1.velo"); T_V1=$(millis "$work/$V1.mp4")
 S_V2=$(size "$course/$V2.velo"); S_V2L=$(size "$course/${V2}L.velo"); T_V2=$(millis "$work/$V2.mp4")
 S_V3=$(size "$course/$V3.velo"); T_V3=$(millis "$work/$V3.mp4")
 S_A1=$(size "$course/$A1.velo"); T_A1=$(millis "$work/$A1.m4a")
 S_A2=$(size "$course/$A2.velo"); T_A2=$(millis "$work/$A2.m4a")
-S_P1=$(size "$out/img/text1.png"); S_P2=$(size "$out/img/text2.png")
+S_P1=$(size "$out/img/text1.png"); S_P2=$(size "$out/img/text2.png"); S_P3=$(size "$out/img/wide1.png")
 
 cat >"$course/info.json" <<EOF
 {"name": "Tarsilo Demo Course",
@@ -174,8 +177,8 @@ cat >"$course/data.json" <<EOF
  {"_id": "$A1", "type": "aud", "stat": 1, "name": "Listening exercise", "desc": "<p>Audio with its own picture.</p>",
   "time": $T_A1, "size": [$S_A1, 0], "cdn": [1, 0], "img": "audio1.png"},
  {"_id": "$T1", "type": "txt", "stat": 1, "name": "Reading notes", "desc": "<p>A page with pictures.</p>",
-  "time": 5, "imgs": ["text1.png", $S_P1, "text2.png", $S_P2],
-  "text": "<h2>Reading notes</h2><p>The first figure shows the test pattern used by the videos.</p><p><img src=\"/img/text1.png\"></p><p>The second figure is made by a cellular automaton.</p><p><img src=\"/img/text2.png\"></p>"},
+  "time": 5, "imgs": ["text1.png", $S_P1, "text2.png", $S_P2, "wide1.png", $S_P3],
+  "text": "<h3>Two figures</h3><p>The test pattern used by the videos, and a pattern made by a cellular automaton, side by side:<br><img src=\"/img/text1.png\"><img src=\"/img/text2.png\"> Both are 320 pixels wide.</p><h3>A wide figure</h3><p>This one is wider than the reading area and shrinks to fit it:<br/> <img src=\"/img/wide1.png\"></p><h3>A command</h3><p>The player keeps its files in one folder:<br><pre>~/.local/share/tarsilo/vl5.db</pre></p><h3 dir=\"rtl\">\u06cc\u0627\u062f\u062f\u0627\u0634\u062a \u0641\u0627\u0631\u0633\u06cc</h3><p dir=\"rtl\">\u0627\u06cc\u0646 \u0635\u0641\u062d\u0647 \u0628\u0631\u0627\u06cc \u0622\u0632\u0645\u0627\u06cc\u0634 \u0646\u0645\u0627\u06cc\u0634 \u0645\u062a\u0646 \u0641\u0627\u0631\u0633\u06cc \u0627\u0633\u062a. \u062a\u0635\u0648\u06cc\u0631\u0647\u0627 \u0628\u0627 \u067e\u0647\u0646\u0627\u06cc \u0635\u0641\u062d\u0647 \u06a9\u0648\u0686\u06a9 \u0645\u06cc \u0634\u0648\u0646\u062f \u0648 \u0628\u0627 \u0628\u0632\u0631\u06af \u0634\u062f\u0646 \u0622\u0646 \u062f\u0648\u0628\u0627\u0631\u0647 \u0628\u0632\u0631\u06af \u0645\u06cc \u0634\u0648\u0646\u062f.</p>"},
  {"_id": "$E1", "type": "exm", "stat": 1, "name": "First check", "desc": "<p>Pass it to open the second segment.</p>",
   "exam": {"time": 0, "mark": 60, "wait": 2, "preq": 1, "online": 0},
   "items": [
@@ -184,7 +187,9 @@ cat >"$course/data.json" <<EOF
    {"_id": "64d1e0a0c0ffee0000000002", "desc": "<p>Which picture is this?</p>", "img": "question1.png",
     "opts": ["Colour bars", "A fractal", "A face", "A map"]},
    {"_id": "64d1e0a0c0ffee0000000003", "desc": "<p>How many segments has this course?</p>",
-    "opts": ["Two", "One", "Three", "Four"]}]},
+    "opts": ["Two", "One", "Three", "Four"]},
+   {"_id": "64d1e0a0c0ffee0000000004", "desc": "<p>In which order do the colour bands of this picture run, from the top?</p>",
+    "img": "question2.png", "opts": ["Red, green, blue", "Blue, green, red", "Green, red, blue", "All grey"]}]},
  {"type": "seg", "stat": 1, "name": "Going further", "desc": "<p>A long video, more audio and two exams.</p>"},
  {"_id": "$V3", "type": "vid", "stat": 1, "name": "Long walk-through", "desc": "<p>Six and a half minutes in four chapters.</p>",
   "time": $T_V3, "size": [$S_V3, 0], "cdn": [1, 0],

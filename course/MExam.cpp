@@ -1,0 +1,399 @@
+#include "course/MExam.h"
+
+#include "app/BLoad.h"
+#include "course/WExam.h"
+#include "course/WQuestion.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QScroller>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+const QChar kRlm(0x200F);
+
+const char* const kPageStyle =
+    "QLabel {color: #333; font-size: 15px;}QRadioButton {color: #555; font-size: 13px;}"
+    "QRadioButton::indicator::unchecked {border: 2px solid #AAA}"
+    "QRadioButton::indicator::checked {border: 2px solid #AAA}QGroupBox {border: 0}"
+    "BLoad {background: #409; border-radius: 5px}BLoad QLabel {color: #FFF; font-weight: bold}"
+    "#question {border-top: 1px dotted #666}#image {border: 1px solid #999}"
+    "#feature {color: #555; font-weight: bold; padding-top: 10px; font-size: 14px;}"
+    "#result {font-size: 14px; font-weight: bold}#error {color: #B05; font-size: 14px; font-weight: bold}"
+    "#head {background: #EEE; border-radius: 3px}";
+
+QString Badge(const QString& style, ushort icon, const QString& text) {
+    return QStringLiteral("<span style='white-space: nowrap") + style + QStringLiteral("'>") + QChar(icon) +
+           text + QStringLiteral("</span>");
+}
+
+QLabel* ErrorLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+} // namespace
+
+MExam::MExam(QWidget* parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("MExam"));
+    setStyleSheet(QStringLiteral("QScrollArea {background: #FFF}QScrollBar::handle {background: #61D}"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidgetResizable(true);
+    setLayoutDirection(Qt::RightToLeft);
+    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+
+    m_clock = new QLabel(QStringLiteral("00:00:00"), this);
+    m_clock->setObjectName(QStringLiteral("timer"));
+    m_clock->setStyleSheet(QStringLiteral(
+        "background: rgba(0,0,0,0.4); color: #FFF; font-size: 15px; font-weight: bold; border-radius: 3px"));
+    m_clock->setFixedHeight(34);
+    m_clock->setContentsMargins(15, 0, 15, 0);
+    m_clock->hide();
+}
+
+WExam* MExam::exam() const {
+    return m_exam;
+}
+
+qint64 MExam::Now() const {
+    return m_now ? m_now() : QDateTime::currentSecsSinceEpoch();
+}
+
+void MExam::resizeEvent(QResizeEvent* e) {
+    QScrollArea::resizeEvent(e);
+    m_clock->move(18, height() - 48);
+}
+
+// --- rules ---------------------------------------------------------------------
+
+int MExam::Percent(int correct, int total) {
+    if (total <= 0) return -1;
+    // Both are non-negative, so "half away from zero" is "half up".
+    return int((qint64(correct) * 200 + total) / (qint64(total) * 2));
+}
+
+bool MExam::Passed(int correct, int total, int mark) {
+    const int p = Percent(correct, total);
+    return p >= 0 && p >= mark;
+}
+
+QString MExam::WaitText(int minutes) {
+    if (minutes <= 60) return QStringLiteral("%1 دقیقه").arg(minutes);
+    if (minutes <= 1440) return QStringLiteral("%1 ساعت").arg(std::lround(minutes / 60.0));
+    return QStringLiteral("%1 روز").arg(std::lround(minutes / 1440.0));
+}
+
+QString MExam::Badges(const ExamSettings& s, bool passed, bool prerequisite) {
+    QStringList badges;
+    if (passed) badges << Badge(QStringLiteral("; color: #098;"), 0xE004, QStringLiteral(" گذرانده شده"));
+    if (prerequisite)
+        badges << Badge(QStringLiteral("; color: #B05;"), 0xE001, QStringLiteral(" پیش نیاز مطالب بعدی"));
+    if (s.mark != 0) badges << Badge(QString(), 0xE002, QStringLiteral(" حداقل درصد صحیح: %1").arg(s.mark));
+    if (s.time != 0) badges << Badge(QString(), 0xE000, QStringLiteral(" مدت آزمون: %1 دقیقه").arg(s.time));
+    if (s.wait != 0)
+        badges << Badge(QString(), 0xE003, QStringLiteral(" شرکت مجدد: %1").arg(WaitText(s.wait)));
+    if (badges.isEmpty()) return QString();
+    return QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>") +
+           kRlm + badges.join(QStringLiteral("     ")) + QStringLiteral("</div>");
+}
+
+QString MExam::CountdownText(qint64 s) {
+    QString text;
+    if (s >= 86400) text += QStringLiteral("%1d/").arg(s / 86400);
+    if (s >= 3600) text += QStringLiteral("%1:").arg((s % 86400) / 3600);
+    if (s >= 60) text += QStringLiteral("%1:").arg((s % 3600) / 60);
+    return text + QString::number(s % 60);
+}
+
+QString MExam::ClockText(qint64 s) {
+    return QString::asprintf("%02lld:%02lld:%02lld", s / 3600, (s % 3600) / 60, s % 60);
+}
+
+QByteArray MExam::ReportBytes(const QByteArray& examId, int correct,
+                              const QVector<QPair<QByteArray, int>>& answers) {
+    QByteArray out = examId;
+    out.append(char(quint8(correct & 0xFF)));
+    for (const auto& a : answers) {
+        if (a.first.size() != 12 || a.second < 0) continue;
+        out.append(a.first);
+        out.append(char(quint8(a.second)));
+    }
+    return out;
+}
+
+qint64 MExam::ReadWaitStart(const QByteArray& examId) {
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
+    q.addBindValue(examId);
+    if (!q.exec() || !q.next()) return 0;
+    return q.value(0).toLongLong();
+}
+
+bool MExam::WriteWaitStart(const QByteArray& examId, qint64 seconds) {
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+    q.addBindValue(examId);
+    q.addBindValue(seconds);
+    return q.exec();
+}
+
+// --- the page --------------------------------------------------------------------
+
+void MExam::Show(WExam* exam) {
+    if (m_shown && exam == m_exam) {
+        for (WQuestion* q : m_questions)
+            q->Clear();
+        show();
+        return;
+    }
+    m_clock->hide();
+    if (QWidget* old = takeWidget()) old->deleteLater();
+    m_exam = exam;
+    m_shown = true;
+    ++m_page;
+    BuildPage();
+    connect(m_start, &BLoad::Clicked, this, &MExam::Start);
+    connect(m_end, &BLoad::Clicked, this, &MExam::End);
+    if (m_exam) {
+        const qint64 remaining = qint64(m_exam->settings().wait) * 60 + ReadWaitStart(m_exam->id()) - Now();
+        if (remaining < 1)
+            m_start->show();
+        else
+            Retake(remaining);
+    }
+    show();
+    m_clock->raise();
+}
+
+void MExam::BuildPage() {
+    auto* page = new QWidget;
+    page->setStyleSheet(QLatin1String(kPageStyle));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(5);
+
+    auto* head = new QWidget(page);
+    head->setObjectName(QStringLiteral("head"));
+    head->setAttribute(Qt::WA_StyledBackground, true);
+    auto* headLayout = new QVBoxLayout(head);
+    headLayout->setContentsMargins(20, 20, 20, 20);
+    headLayout->setSpacing(0);
+    const QString name = m_exam ? m_exam->row().nameKey : QString();
+    m_title =
+        new QLabel(QStringLiteral("<div style='font-size: 18px; font-weight: bold; text-align: center'>") +
+                       name + QStringLiteral("</div>"),
+                   head);
+    m_title->setWordWrap(true);
+    headLayout->addWidget(m_title);
+    m_badges = nullptr;
+    const QString badges =
+        m_exam ? Badges(m_exam->settings(), m_exam->passed(), m_exam->prerequisite()) : QString();
+    if (!badges.isEmpty()) {
+        m_badges = new QLabel(badges, head);
+        m_badges->setObjectName(QStringLiteral("feature"));
+        m_badges->setWordWrap(true);
+        headLayout->addWidget(m_badges);
+    }
+    layout->addWidget(head);
+
+    m_box = new QWidget(page);
+    auto* boxLayout = new QVBoxLayout(m_box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->setSpacing(0);
+    m_questions.clear();
+    const QJsonArray questions = m_exam ? m_exam->questions() : QJsonArray();
+    for (int i = 0; i < questions.size(); ++i) {
+        auto* q = new WQuestion(i + 1, questions.at(i).toObject(), m_folder, m_box);
+        // Only the questions after the first get the dotted top border.
+        q->setObjectName(i == 0 ? QString() : QStringLiteral("question"));
+        q->setAttribute(Qt::WA_StyledBackground, true);
+        boxLayout->addWidget(q);
+        m_questions << q;
+    }
+    m_box->hide();
+    layout->addWidget(m_box);
+
+    m_end = new BLoad(tr("End Exam"), page);
+    m_end->setAttribute(Qt::WA_StyledBackground, true);
+    m_end->hide();
+    layout->addWidget(m_end);
+    m_start = new BLoad(tr("Start Exam"), page);
+    m_start->setAttribute(Qt::WA_StyledBackground, true);
+    m_start->hide();
+    layout->addWidget(m_start);
+    layout->addSpacing(5);
+
+    m_netError = ErrorLabel(QStringLiteral("error"), QStringLiteral("› ارتباط با سرور برقرار نشد."), page);
+    layout->addWidget(m_netError);
+    m_timeOver = ErrorLabel(QStringLiteral("error"), QStringLiteral("› زمان آزمون پایان یافت."), page);
+    layout->addWidget(m_timeOver);
+    m_result = ErrorLabel(QStringLiteral("result"), QString(), page);
+    layout->addWidget(m_result);
+    m_retake = ErrorLabel(QStringLiteral("error"), QString(), page);
+    layout->addWidget(m_retake);
+    layout->addStretch(1);
+
+    // Coarse: a second that comes a little late costs nothing here.
+    m_clockTimer = new QTimer(page);
+    m_clockTimer->setInterval(1000);
+    m_clockTimer->setTimerType(Qt::VeryCoarseTimer);
+    connect(m_clockTimer, &QTimer::timeout, this, &MExam::ClockTick);
+    m_retakeTimer = new QTimer(page);
+    m_retakeTimer->setInterval(1000);
+    m_retakeTimer->setTimerType(Qt::VeryCoarseTimer);
+    connect(m_retakeTimer, &QTimer::timeout, this, &MExam::RetakeTick);
+    m_clockLeft = 0;
+    m_retakeLeft = 0;
+
+    setWidget(page);
+}
+
+// --- an attempt ------------------------------------------------------------------
+
+void MExam::Start() {
+    if (!m_exam || m_start->Busy()) return;
+    if (m_exam->passed() || !m_exam->online()) {
+        Begin();
+        return;
+    }
+    m_netError->hide();
+    if (!m_startCheck) {
+        m_netError->show();
+        return;
+    }
+    m_start->SetBusy(true);
+    const quint64 page = m_page;
+    QPointer<MExam> self(this);
+    m_startCheck(m_exam->id(), [self, page](bool failed, qint64 seconds) {
+        // The overlay may have moved on to another exam (or be gone) by now.
+        if (!self || self->m_page != page || !self->m_exam) return;
+        self->m_start->SetBusy(false);
+        if (failed) {
+            self->m_netError->show();
+        } else if (seconds <= 0) {
+            self->Begin();
+        } else {
+            // The local wait ends when the server's does.
+            WExam* exam = self->m_exam;
+            WriteWaitStart(exam->id(), self->Now() - (qint64(exam->settings().wait) * 60 - seconds));
+            self->Retake(seconds);
+        }
+    });
+}
+
+void MExam::Begin() {
+    if (!m_exam) return;
+    for (WQuestion* q : m_questions)
+        q->Clear();
+    m_exam->SetRunning(true);
+    m_box->setStyleSheet(QString());
+    m_box->show();
+    m_end->show();
+    m_result->hide();
+    m_timeOver->hide();
+    m_start->hide();
+    m_netError->hide();
+    const int minutes = m_exam->settings().time;
+    if (minutes == 0) return;
+    m_clockLeft = qint64(minutes) * 60;
+    m_clock->setText(ClockText(m_clockLeft));
+    m_clock->adjustSize();
+    m_clock->move(18, height() - 48);
+    m_clock->show();
+    m_clock->raise();
+    m_clockTimer->start();
+}
+
+void MExam::ClockTick() {
+    if (!m_exam || !m_exam->running()) return;
+    m_clock->setText(ClockText(m_clockLeft));
+    m_clock->adjustSize();
+    if (--m_clockLeft == -1) {
+        m_timeOver->show();
+        End();
+    }
+}
+
+void MExam::End() {
+    if (!m_exam || !m_exam->running()) return;
+    WExam* exam = m_exam;
+    exam->SetRunning(false);
+    m_clockTimer->stop();
+    m_clock->hide();
+    m_box->hide();
+    m_result->show();
+    m_end->hide();
+
+    int correct = 0;
+    QVector<QPair<QByteArray, int>> answers;
+    for (WQuestion* q : m_questions) {
+        const int k = q->chosen();
+        if (k == 0) ++correct;
+        if (k >= 0) answers.append({q->id(), k});
+    }
+    const int total = m_questions.size();
+    const ExamSettings& s = exam->settings();
+    const bool passed = Passed(correct, total, s.mark);
+    const bool wasPassed = exam->passed();
+    if (passed) {
+        m_result->setText(
+            QStringLiteral("<div style='color:#098'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</div>")
+                .arg(correct)
+                .arg(total));
+        // The correct options turn green.
+        m_box->setStyleSheet(QStringLiteral("#answer {color: #098}"));
+        m_box->show();
+    } else {
+        m_result->setText(
+            QStringLiteral("<div style='color:#B05'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</div>")
+                .arg(correct)
+                .arg(total));
+        if (!wasPassed && s.wait != 0) {
+            WriteWaitStart(exam->id(), Now());
+            Retake(qint64(s.wait) * 60);
+        } else {
+            m_start->show();
+        }
+    }
+
+    if (wasPassed) return;
+    if (!passed && !exam->online()) return;
+    exam->SetPassed(passed);
+    if (m_report) m_report(exam, ReportBytes(exam->id(), correct, answers));
+}
+
+// --- the retake wait ---------------------------------------------------------------
+
+void MExam::Retake(qint64 seconds) {
+    m_start->hide();
+    m_retake->show();
+    m_retakeLeft = seconds;
+    ShowRetakeStep();
+    if (m_retakeLeft > 0) m_retakeTimer->start();
+}
+
+void MExam::RetakeTick() {
+    if (m_retakeLeft <= 0) return;
+    ShowRetakeStep();
+}
+
+void MExam::ShowRetakeStep() {
+    m_retake->setText(QStringLiteral("› شرکت مجدد در آزمون پس از: %1").arg(CountdownText(m_retakeLeft)));
+    if (--m_retakeLeft > 0) return;
+    m_retakeLeft = 0;
+    m_retakeTimer->stop();
+    m_result->hide();
+    m_timeOver->hide();
+    m_retake->hide();
+    m_start->show();
+}

@@ -1,0 +1,98 @@
+#include "course/WQuestion.h"
+
+#include "course/CourseModel.h"
+#include "course/LImage.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
+
+namespace {
+const QChar kRlm(0x200F);
+}
+
+std::array<int, WQuestion::kPlaces> WQuestion::Shuffle(QRandomGenerator& rng) {
+    std::array<int, kPlaces> p{{0, 1, 2, 3}};
+    for (int i = kPlaces - 1; i > 0; --i) {
+        const int j = int(rng.bounded(quint32(i + 1)));
+        std::swap(p[size_t(i)], p[size_t(j)]);
+    }
+    return p;
+}
+
+WQuestion::WQuestion(int number, const QJsonObject& question, const QString& pictureFolder, QWidget* parent,
+                     QRandomGenerator* rng)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("question"));
+    m_id = CourseModel::ItemId(question);
+    m_group = new QButtonGroup(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 20, 0, 20);
+    layout->setSpacing(15);
+
+    auto* text = new QLabel(QStringLiteral("<div>") + kRlm + QString::number(number) + QStringLiteral(". ") +
+                                question.value(QStringLiteral("desc")).toString() + QStringLiteral("</div>"),
+                            this);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+
+    if (question.contains(QStringLiteral("img"))) {
+        const QString name = question.value(QStringLiteral("img")).toString();
+        // A name that would leave the data folder loads nothing.
+        const QString path =
+            CourseModel::IsSafeImageName(name) ? QDir(pictureFolder).filePath(name) : QString();
+        m_image = new LImage(path, this);
+        m_image->setObjectName(QStringLiteral("image"));
+        layout->addWidget(m_image, 0, Qt::AlignHCenter);
+    }
+
+    auto* answers = new QWidget(this);
+    answers->setObjectName(QStringLiteral("answers"));
+    auto* grid = new QGridLayout(answers);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(10);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    layout->addWidget(answers);
+
+    m_places = Shuffle(rng ? *rng : *QRandomGenerator::global());
+    const QJsonArray opts = question.value(QStringLiteral("opts")).toArray();
+    const int count = std::min(int(opts.size()), int(kPlaces));
+    for (int k = 0; k < count; ++k) {
+        const int p = m_places[size_t(k)];
+        auto* row = new QWidget(answers);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(0);
+        auto* radio = new QRadioButton(row);
+        radio->setFixedWidth(20);
+        m_group->addButton(radio, k);
+        h->addWidget(radio);
+        auto* label = new QLabel(
+            QStringLiteral("<div>") + kRlm + opts.at(k).toString() + QStringLiteral("</div>"), row);
+        label->setWordWrap(true);
+        if (k == 0) label->setObjectName(QStringLiteral("answer"));
+        h->addWidget(label, 1);
+        grid->addWidget(row, p / 2, p % 2);
+    }
+}
+
+int WQuestion::chosen() const {
+    return m_group->checkedId();
+}
+
+void WQuestion::Clear() {
+    QAbstractButton* checked = m_group->checkedButton();
+    if (!checked) return;
+    m_group->setExclusive(false);
+    checked->setChecked(false);
+    m_group->setExclusive(true);
+}

@@ -1,0 +1,49 @@
+#pragma once
+#include <QByteArray>
+#include <QJsonObject>
+#include <QWidget>
+
+#include <array>
+
+class QButtonGroup;
+class QRandomGenerator;
+class LImage;
+
+// One exam question: "number. desc", its picture (when the question names
+// one) and its options in a two-column grid of four places. The first option
+// of "opts" is the correct one; the places are shuffled once, when the
+// question is made. Option k's radio button has id k in buttons().
+//
+// The grid has four places: options after the fourth are not shown and can
+// never be chosen.
+class WQuestion : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPlaces = 4;
+
+    // pictureFolder is the course's "data" folder; a picture name that would
+    // leave it is refused (no picture). rng defaults to the system's generator.
+    WQuestion(int number, const QJsonObject& question, const QString& pictureFolder,
+              QWidget* parent = nullptr, QRandomGenerator* rng = nullptr);
+
+    // A uniform permutation of the places 0..3 (Fisher-Yates from the last
+    // place down): option k goes to place Shuffle()[k].
+    static std::array<int, kPlaces> Shuffle(QRandomGenerator& rng);
+
+    QByteArray id() const { return m_id; } // 12 bytes, or empty for a bad "_id"
+    // The chosen option's index k, or -1 when none is chosen.
+    int chosen() const;
+    bool correct() const { return chosen() == 0; }
+    // Removes the choice (the group is briefly non-exclusive so the check can go).
+    void Clear();
+
+    QButtonGroup* buttons() const { return m_group; }
+    const std::array<int, kPlaces>& places() const { return m_places; }
+    LImage* image() const { return m_image; }
+
+private:
+    QByteArray m_id;
+    QButtonGroup* m_group;
+    LImage* m_image = nullptr;
+    std::array<int, kPlaces> m_places{{0, 1, 2, 3}};
+};

@@ -1,0 +1,435 @@
+// Exams and text pages through the real main window, under X, against the
+// test publisher server in the network sandbox with the demo course, driven
+// by clicks at visible positions: the prerequisite exam gates the second
+// segment (error 5 and its "Go to Exam"), taking and passing it opens the
+// gated video, the report reaches the server, the online exam's start check
+// answers "x-wait" 120 with the countdown, a running exam refuses other rows
+// and the window's close, and the text page fits its pictures at two widths.
+// Pictures go to <build>/screens/exam-*.png.
+#include "app/BLoad.h"
+#include "app/MError.h"
+#include "app/Startup.h"
+#include "app/StyleSheet.h"
+#include "app/WDialog.h"
+#include "app/Win.h"
+#include "course/BButton.h"
+#include "course/CourseModel.h"
+#include "course/LImage.h"
+#include "course/MExam.h"
+#include "course/MText.h"
+#include "course/SCourse.h"
+#include "course/WAddCourse.h"
+#include "course/WContent.h"
+#include "course/WExam.h"
+#include "course/WQuestion.h"
+#include "course/WSegHead.h"
+#include "course/WSegment.h"
+#include "course/WSide.h"
+#include "course/WText.h"
+#include "media/Decoder.h"
+#include "net/UserRecords.h"
+#include "store/Database.h"
+#include "store/Settings.h"
+#include "view/WMain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <QTextImageFormat>
+#include <QTranslator>
+
+namespace {
+const QByteArray kGateExam = QByteArray::fromHex("64d1d0a0c0ffee0000000401");
+const QByteArray kTimedExam = QByteArray::fromHex("64d1d0a0c0ffee0000000402");
+const QByteArray kOnlineExam = QByteArray::fromHex("64d1d0a0c0ffee0000000403");
+const QByteArray kLongVideo = QByteArray::fromHex("64d1d0a0c0ffee0000000103");
+const QByteArray kTextPage = QByteArray::fromHex("64d1d0a0c0ffee0000000301");
+
+QMap<QString, QString> CourseEnv() {
+    QMap<QString, QString> env;
+    QFile f(qEnvironmentVariable("TARSILO_PUBLISHER_DIR") + "/course.env");
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.contains('='))
+                env.insert(QString::fromLatin1(line.left(line.indexOf('='))),
+                           QString::fromLatin1(line.mid(line.indexOf('=') + 1)).trimmed());
+    return env;
+}
+
+// The request log's POST bodies of the given envelope kind.
+QList<QByteArray> Posted(int kind) {
+    QList<QByteArray> bodies;
+    QFile f(qEnvironmentVariable("TARSILO_SERVER_LOG"));
+    if (!f.open(QIODevice::ReadOnly)) return bodies;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.value("method").toString() == "POST" && o.value("kind").toInt(-1) == kind)
+            bodies << QByteArray::fromBase64(o.value("body").toString().toLatin1());
+    }
+    return bodies;
+}
+
+// A library of its own in the shared demo publisher: the course's documents and
+// media under a new library id, so this test's passes and waits touch no other test.
+bool MakeLibrary(const QString& pub, const QString& lid, const QString& cid, const QString& demoLid) {
+    QDir root(pub);
+    if (!root.mkpath(lid + "/" + cid)) return false;
+    const QDir from(pub + "/" + demoLid + "/" + cid);
+    const QString to = pub + "/" + lid + "/" + cid + "/";
+    for (const QString& name : from.entryList(QDir::Files)) {
+        if (name.endsWith(".velo")) {
+            if (!QFile::link(from.filePath(name), to + name)) return false;
+        } else if (!QFile::copy(from.filePath(name), to + name)) {
+            return false;
+        }
+    }
+    QFile user(pub + "/" + lid + "/user.json");
+    return user.open(QIODevice::WriteOnly) && user.write("{\"exams\": []}") > 0;
+}
+
+// Posts a fault plan to the server's control endpoint.
+bool PostFaults(const QByteArray& plan) {
+    QNetworkAccessManager net;
+    QNetworkRequest request(QUrl(qEnvironmentVariable("TARSILO_SERVER_CONTROL") + "/faults"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    QNetworkReply* reply = net.post(request, plan);
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    const bool ok = done.wait(5000) && reply->error() == QNetworkReply::NoError;
+    reply->deleteLater();
+    return ok;
+}
+
+// Clicks the middle of w through the window, after checking that the point
+// shows w (or a child of it) and that w has a size.
+void ClickAt(QWidget* window, QWidget* w) {
+    QVERIFY2(w && w->isVisible(), w ? qPrintable(w->objectName()) : "none");
+    QVERIFY(!w->size().isEmpty());
+    // Scrolling and layout settle through the event loop: give them a moment.
+    QPoint inWindow;
+    QWidget* hit = nullptr;
+    for (int i = 0; i < 50; ++i) {
+        inWindow = w->mapTo(window, w->rect().center());
+        hit = QApplication::widgetAt(window->mapToGlobal(inWindow));
+        if (hit && (hit == w || w->isAncestorOf(hit))) break;
+        QTest::qWait(50);
+    }
+    QVERIFY2(
+        hit && (hit == w || w->isAncestorOf(hit)),
+        qPrintable(QStringLiteral("%1 is covered by %2")
+                       .arg(w->metaObject()->className(), hit ? hit->metaObject()->className() : "nothing")));
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, inWindow));
+}
+
+template <class T> T* Row(SCourse* page, const QByteArray& id) {
+    for (WContent* row : page->rows())
+        if (row->id() == id) return qobject_cast<T*>(row);
+    return nullptr;
+}
+
+// Brings a row of the course page into view (opening its segment) and clicks it.
+void OpenRow(Win* win, WContent* row) {
+    QVERIFY(row);
+    if (WSegment* s = row->segment()) {
+        if (!s->expanded()) {
+            win->sidePanel()->coursePage()->scrollArea()->ensureWidgetVisible(s->head());
+            QTest::qWait(20);
+            ClickAt(win, s->head());
+            QTRY_VERIFY(s->expanded());
+        }
+    }
+    QTRY_VERIFY(row->isVisible() && row->height() > 0);
+    win->sidePanel()->coursePage()->scrollArea()->ensureWidgetVisible(row);
+    QTest::qWait(20);
+    ClickAt(win, row);
+}
+
+// Picks option k of a question: scrolled into view, then clicked.
+void Choose(Win* win, MExam* exam, WQuestion* q, int k) {
+    QAbstractButton* radio = q->buttons()->button(k);
+    QVERIFY(radio);
+    exam->ensureWidgetVisible(radio, 10, 90); // clear of the side-panel toggle
+    QTest::qWait(20);
+    ClickAt(win, radio);
+    QTRY_COMPARE(q->chosen(), k);
+}
+
+void ClickButton(Win* win, QScrollArea* area, QWidget* button) {
+    area->ensureWidgetVisible(button, 10, 90);
+    QTest::qWait(20);
+    ClickAt(win, button);
+}
+
+WDialog* OpenDialog(QWidget* win) {
+    for (WDialog* d : win->findChildren<WDialog*>())
+        if (d->isVisible()) return d;
+    return nullptr;
+}
+
+void Save(QWidget* w, const QString& name) {
+    const QString shots = QStringLiteral(TARSILO_BINARY_DIR "/screens");
+    QDir().mkpath(shots);
+    QVERIFY(w->grab().save(shots + "/" + name));
+}
+} // namespace
+
+class TestExamWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Settings> m_settings; // read from the database, so made after it opens
+    QString m_pub;
+    QString m_lidHex;
+    QByteArray m_lid;
+    QByteArray m_cid;
+
+private Q_SLOTS:
+    void initTestCase() {
+        const auto env = CourseEnv();
+        QVERIFY2(env.contains("LID") && env.contains("CID"), "the demo course is missing");
+        m_pub = qEnvironmentVariable("TARSILO_PUBLISHER_DIR");
+        m_lidHex = QStringLiteral("e7a0%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000000000000LL,
+                                                20, 10, QLatin1Char('0'));
+        QVERIFY(MakeLibrary(m_pub, m_lidHex, env["CID"], env["LID"]));
+        m_lid = QByteArray::fromHex(m_lidHex.toLatin1());
+        m_cid = QByteArray::fromHex(env["CID"].toLatin1());
+        QVERIFY(Database::Open(m_dir.filePath("data")));
+        QCOMPARE(WAddCourse::Store(m_lid, m_cid, m_dir.filePath("course")), WAddCourse::Ok);
+        m_settings = std::make_unique<Settings>();
+        Settings::setInstance(m_settings.get());
+        m_settings->SetLanguage("English");
+        m_settings->ltr = true;
+    }
+    void cleanupTestCase() {
+        if (!m_lidHex.isEmpty()) QDir(m_pub + "/" + m_lidHex).removeRecursively();
+    }
+
+    void examsAndPages();
+    void farsiTextPage();
+};
+
+void TestExamWindow::examsAndPages() {
+    Win win;
+    win.resize(1100, 720);
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    SCourse* page = win.sidePanel()->coursePage();
+    MExam* exam = win.playbackArea()->exam();
+    MError* error = win.playbackArea()->error();
+
+    win.Course(m_lid, m_cid);
+    QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && !page->rows().isEmpty(), 20000);
+    auto* gate = Row<WExam>(page, kGateExam);
+    auto* video = Row<WContent>(page, kLongVideo);
+    QVERIFY(gate && video);
+    QCOMPARE(video->gate(), gate);
+    QVERIFY(!gate->passed());
+    // The course's pictures arrive after the page is shown.
+    for (const char* name : {"question1.png", "question2.png", "text1.png", "text2.png", "wide1.png"})
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir.filePath("course/data/") + name), 10000);
+
+    // The gated video: error 5 and its way to the exam.
+    OpenRow(&win, video);
+    QTRY_VERIFY(error->isVisible());
+    QVERIFY(!video->selected());
+    QVERIFY(error->examButton()->isVisible());
+    QCOMPARE(error->examButton()->text(), QStringLiteral("Go to Exam"));
+    ClickAt(&win, error->examButton());
+    QTRY_VERIFY(exam->isVisible());
+    QCOMPARE(exam->exam(), gate);
+    QVERIFY(gate->selected());
+    QVERIFY(exam->title()->text().contains("first check"));
+    QCOMPARE(exam->questions().size(), 4);
+
+    // Take it: every right option, by clicks; the pass opens the video.
+    ClickButton(&win, exam, exam->startButton());
+    QTRY_VERIFY(gate->running());
+    QVERIFY(exam->questionBox()->isVisible());
+    QVERIFY(exam->clock()->isHidden()); // untimed
+    for (WQuestion* q : exam->questions())
+        Choose(&win, exam, q, 0);
+    // The question with a picture shows it in its proportions.
+    WQuestion* pictured = exam->questions()[1];
+    QVERIFY(pictured->image() && pictured->image()->pixmap(Qt::ReturnByValue).width() == 320);
+    exam->ensureWidgetVisible(pictured, 10, 10);
+    QTest::qWait(50);
+    Save(&win, "exam-running.png");
+
+    // While it runs: no other row, no closing.
+    OpenRow(&win, Row<WContent>(page, kTextPage));
+    WDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = OpenDialog(&win)) != nullptr);
+    QVERIFY(qobject_cast<QLabel*>(dialog->body())->text().contains("The exam is not over."));
+    QVERIFY(exam->isVisible());
+    QPushButton* close = dialog->findChild<QPushButton*>();
+    QVERIFY(close);
+    ClickAt(&win, close);
+    QTRY_VERIFY(!OpenDialog(&win));
+    QVERIFY(!win.close());
+    QTRY_VERIFY(OpenDialog(&win));
+    QVERIFY(win.isVisible());
+    OpenDialog(&win)->findChild<QPushButton*>()->click();
+    QTRY_VERIFY(!OpenDialog(&win));
+
+    ClickButton(&win, exam, exam->endButton());
+    QTRY_VERIFY(!gate->running());
+    QVERIFY(gate->passed());
+    QVERIFY(exam->result()->text().contains(QStringLiteral("4 از 4")));
+    QVERIFY(exam->result()->text().contains("#098"));
+    exam->verticalScrollBar()->setValue(exam->verticalScrollBar()->maximum());
+    QTest::qWait(50);
+    Save(&win, "exam-result.png");
+
+    // The report reaches the server: exam id, 4 right, the four answers.
+    QByteArray report = kGateExam + char(4);
+    for (WQuestion* q : exam->questions())
+        report += q->id() + char(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!Posted(111).isEmpty(), 10000);
+    const QByteArray body = Posted(111).last();
+    QCOMPARE(body.left(2), QByteArray("\x6f\x01", 2));
+    QCOMPARE(body.mid(18).toHex(), (m_lid + m_cid + report).toHex());
+    QVERIFY(CourseModel::HasPassed(UserRecords::Load(m_lid), kGateExam));
+
+    // The gate is open: the video plays.
+    QSignalSpy started(win.decoder(), &Decoder::Started);
+    OpenRow(&win, video);
+    QVERIFY(started.wait(30000));
+    QVERIFY(video->selected());
+    QVERIFY(error->isHidden());
+    win.Stop(false, false);
+
+    // The online exam: the server still holds a wait of 120 s.
+    QVERIFY(PostFaults("{\"xwait\": {\"" + kOnlineExam.toHex() + "\": 120}}"));
+    auto* online = Row<WExam>(page, kOnlineExam);
+    OpenRow(&win, online);
+    QTRY_VERIFY(exam->isVisible() && exam->exam() == online);
+    QVERIFY(exam->badges()->text().contains(QStringLiteral("مدت آزمون: 5 دقیقه")));
+    ClickButton(&win, exam, exam->startButton());
+    QTRY_VERIFY_WITH_TIMEOUT(exam->retakeNotice()->isVisible(), 10000);
+    QVERIFY(exam->retakeNotice()->text().startsWith(QStringLiteral("› شرکت مجدد در آزمون پس از: ")));
+    QVERIFY(exam->retakeNotice()->text().endsWith("2:0") || exam->retakeNotice()->text().endsWith(":59"));
+    QVERIFY(!exam->startButton()->isVisible());
+    QVERIFY(!online->running());
+    QVERIFY(Posted(50).contains(QByteArray("\x32\x01", 2) + m_lid + kOnlineExam));
+    QTRY_VERIFY_WITH_TIMEOUT(exam->retakeLeft() <= 118, 5000); // the countdown runs
+    QVERIFY(PostFaults("{}"));
+
+    // The timed exam: its clock shows in the corner.
+    auto* timed = Row<WExam>(page, kTimedExam);
+    OpenRow(&win, timed);
+    QTRY_VERIFY(exam->exam() == timed);
+    ClickButton(&win, exam, exam->startButton());
+    QTRY_VERIFY(timed->running());
+    QVERIFY(exam->clock()->isVisible());
+    QCOMPARE(exam->clock()->text(), QStringLiteral("00:02:00"));
+    QTRY_COMPARE_WITH_TIMEOUT(exam->clock()->text(), QStringLiteral("00:01:59"), 5000);
+    ClickButton(&win, exam, exam->endButton());
+    QTRY_VERIFY(!timed->running());
+    QVERIFY(exam->clock()->isHidden());
+
+    // The text page at two widths: pictures fit, side by side ones share a line.
+    OpenRow(&win, Row<WContent>(page, kTextPage));
+    MText* text = win.playbackArea()->text();
+    QTRY_VERIFY(text->isVisible());
+    QCOMPARE(text->images().size(), 3);
+    auto width = [text](int i) {
+        QTextCursor c(text->document());
+        c.setPosition(text->images()[i]);
+        c.setPosition(text->images()[i] + 1, QTextCursor::KeepAnchor);
+        return int(c.charFormat().toImageFormat().width());
+    };
+    auto lineOf = [text](int i) {
+        QTextCursor c(text->document());
+        c.setPosition(text->images()[i]);
+        return c.block().layout()->lineForTextPosition(c.positionInBlock()).lineNumber();
+    };
+    QCOMPARE(text->images()[1], text->images()[0] + 1); // one paragraph
+    // Wide: the side panel closed by its toggle, both figures on one line.
+    ClickAt(&win, win.playbackArea()->toggle());
+    QTRY_VERIFY(!win.sidePanel()->isVisible());
+    QTRY_VERIFY(text->width() > 1000);
+    QTRY_COMPARE(width(2), text->width() - 42);
+    QCOMPARE(width(0), 320);
+    QCOMPARE(width(1), 320);
+    QCOMPARE(lineOf(0), lineOf(1));
+    QTest::qWait(50);
+    Save(&win, "text-wide.png");
+    // Narrow: the side panel back; the wide figure shrinks, the others wrap.
+    ClickAt(&win, win.playbackArea()->toggle());
+    QTRY_VERIFY(win.sidePanel()->isVisible());
+    win.resize(800, 720);
+    QTRY_VERIFY(text->width() < 500);
+    QTRY_COMPARE(width(2), text->width() - 42);
+    QCOMPARE(width(0), 320);
+    QTRY_VERIFY(lineOf(1) != lineOf(0));
+    QCoreApplication::processEvents();
+    text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+    QTest::qWait(50);
+    Save(&win, "text-narrow.png");
+    // Wider again: the wide figure grows back.
+    const int narrow = width(2);
+    win.resize(1100, 720);
+    QTRY_VERIFY(width(2) > narrow);
+    QCOMPARE(width(2), text->width() - 42);
+}
+
+// The same page with the Farsi interface, at a middle width.
+void TestExamWindow::farsiTextPage() {
+    QTranslator farsi;
+    QVERIFY(Startup::LoadTranslation(farsi, "Farsi"));
+    QCoreApplication::installTranslator(&farsi);
+    m_settings->SetLanguage("Farsi");
+    m_settings->ltr = false;
+    Win win;
+    win.resize(900, 640);
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    SCourse* page = win.sidePanel()->coursePage();
+    win.Course(m_lid, m_cid);
+    QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && !page->rows().isEmpty(), 20000);
+    OpenRow(&win, Row<WContent>(page, kTextPage));
+    MText* text = win.playbackArea()->text();
+    QTRY_VERIFY(text->isVisible());
+    QCOMPARE(text->layoutDirection(), Qt::RightToLeft);
+    QVERIFY(text->toPlainText().contains(QStringLiteral("یادداشت فارسی")));
+    QCoreApplication::processEvents();
+    text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+    QTest::qWait(50);
+    Save(&win, "text-farsi.png");
+    QCoreApplication::removeTranslator(&farsi);
+    m_settings->SetLanguage("English");
+    m_settings->ltr = true;
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setApplicationName("Tarsilo");
+    // The look and the English sentences of the shipped program.
+    Startup::RegisterFonts();
+    Startup::InstallPalette();
+    app.setStyleSheet(StyleSheet::Build());
+    QTranslator translator;
+    if (Startup::LoadTranslation(translator, "English")) QCoreApplication::installTranslator(&translator);
+    TestExamWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_examwindow.moc"
