@@ -29,7 +29,8 @@ QLabel* Notice(const QString& text) {
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setContentsMargins(15, 15, 15, 15);
-    label->setStyleSheet(QStringLiteral("background: #402; border-top: 1px solid #102;"));
+    // White text: the application's dark text colour cannot be read on #402.
+    label->setStyleSheet(QStringLiteral("background: #402; border-top: 1px solid #102; color: #FFF;"));
     return label;
 }
 } // namespace
