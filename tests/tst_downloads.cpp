@@ -245,12 +245,16 @@ private Q_SLOTS:
         Add(*page, 12, 350000);
         QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
         QCOMPARE(LocalBytes(12), want);
-        // The client may also repeat a request on its own when the server
-        // closes; every offset asked for is one the file had.
+        // Every request starts where the file ended: at 0 or at a cut. (The
+        // HTTP client may repeat a request on its own when the server closes
+        // early, which uses up a cut of the plan.)
         QStringList offsets;
         for (const Req& r : Requests())
             if (!offsets.contains(r.query.queryItemValue("bytes"))) offsets << r.query.queryItemValue("bytes");
-        QCOMPARE(offsets, QStringList({"0", "100000", "200000", "300000"}));
+        QVERIFY2(offsets.size() >= 2, qPrintable(offsets.join(',')));
+        QCOMPARE(offsets.first(), QString("0"));
+        for (int i = 1; i < offsets.size(); ++i)
+            QCOMPARE(offsets[i], QString::number(i * 100000));
     }
 
     // A 302 hands the file over to dl2 (r back to 0); a 400 on a resumed range
@@ -371,6 +375,59 @@ private Q_SLOTS:
                  QString("There was not enough disk space to save the file."));
         QVERIFY(Requests().isEmpty());
         QCOMPARE(QFileInfo(small + "/" + SDownloads::FileName(Id(5), false)).size(), 0);
+    }
+
+    // The volume fills up while the file is fetched: the short write aborts
+    // the transfer, which is retried; stopped, the entry fails with code 3 and
+    // keeps what was written. With room again it completes byte-exact.
+    void volumeFillsDuringTransfer() {
+        if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
+        const QString small = m_dir.path() + "/filling";
+        QDir().mkpath(small);
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", small}) != 0)
+            QSKIP("cannot mount a tmpfs here");
+        struct Unmount {
+            QString dir;
+            ~Unmount() { QProcess::execute("umount", {dir}); }
+        } unmount{small};
+        QSqlQuery q;
+        q.prepare("UPDATE courses SET path = ?");
+        q.addBindValue(small);
+        QVERIFY(q.exec());
+        m_srv.Faults(R"({"rules":[{"host":"dl*","rate":200000}]})");
+        const QByteArray want = Serve(13, 700000);
+        const QString local = small + "/" + SDownloads::FileName(Id(13), false);
+        auto page = Page();
+        page->SetWindow(0, 24);
+        Add(*page, 13, 700000);
+        DownloadEntryPtr entry = page->entries().value(0);
+        QVERIFY(Wait([&] { return QFileInfo(local).size() >= 100000; }));
+        {
+            QFile filler(small + "/filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            filler.write(QByteArray(1024 * 1024, 'x')); // as much as fits
+        }
+        const qint64 stuck = QFileInfo(local).size();
+        QTest::qWait(800); // short writes, aborts and retries
+        QCOMPARE(entry->state, 0);
+        page->pauseButton()->click();
+        QVERIFY(Wait([&] { return entry->state > 0; }));
+        QCOMPARE(entry->state, 3);
+        QCOMPARE(page->rowOf(entry)->errorMark()->toolTip(),
+                 QString("Error %1 occurred while writing the file.").arg(int(QFileDevice::ResourceError))); // no space left
+        const qint64 kept = QFileInfo(local).size();
+        QVERIFY(kept >= stuck && kept < 700000);
+        QFile part(local);
+        QVERIFY(part.open(QIODevice::ReadOnly));
+        QVERIFY(part.readAll() == want.left(int(kept)));
+        part.close();
+
+        QVERIFY(QFile::remove(small + "/filler"));
+        page->ResetErrors();
+        page->pauseButton()->click();
+        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        QVERIFY(part.open(QIODevice::ReadOnly));
+        QVERIFY(part.readAll() == want);
     }
 
     // Pausing while the worker sleeps between retries ends the sleep at once;
