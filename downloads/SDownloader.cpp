@@ -93,7 +93,10 @@ void SDownloader::Begin(const DownloadEntryPtr& entry, const QString& urlTemplat
 }
 
 void SDownloader::Fetch(int revision, int server, int retry) {
-    if (!m_network || !m_file.isOpen()) return;
+    if (!m_network || !m_file.isOpen()) {
+        End(Fraction(m_file.size()), m_outcome, int(m_file.error())); // never left busy
+        return;
+    }
     const QString query = QStringLiteral("?r=%1&f=%2&v=%3&bytes=%4")
                               .arg(retry)
                               .arg(revision)

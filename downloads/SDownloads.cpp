@@ -177,12 +177,13 @@ void SDownloads::Remove(const DownloadEntryPtr& entry) {
     Next();
 }
 
-QString SDownloads::StorageFolder(const DownloadEntryPtr& entry) const {
+std::optional<QString> SDownloads::StorageFolder(const DownloadEntryPtr& entry) const {
     QSqlQuery q(QSqlDatabase::database());
     q.prepare(QStringLiteral("SELECT path FROM courses WHERE lid = ? AND cid = ?"));
     q.addBindValue(entry->lid);
     q.addBindValue(entry->cid);
-    if (!q.exec() || !q.next()) return QString();
+    if (!q.exec()) return std::nullopt; // the database failed: try again later
+    if (!q.next()) return QString();
     const QString path = q.value(0).toString();
     // Only a real folder: a relative or empty path would put the file in
     // whatever the working folder is.
@@ -213,7 +214,9 @@ void SDownloads::Next() {
         }
         if (!next) return;
         m_current = next;
-        const QString folder = StorageFolder(next);
+        const std::optional<QString> found = StorageFolder(next);
+        if (!found) return; // nothing is dropped on a failed query
+        const QString folder = *found;
         if (folder.isEmpty() || next->mid.size() != 12) {
             // Its course is gone (or the row is damaged): nowhere to put the
             // file, so the entry leaves the queue and the next one is tried.

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <functional>
+#include <optional>
 
 class BButton;
 class QLabel;
@@ -89,8 +90,9 @@ private:
     // Clears running and queues Halt; with wait, polls busy every 10 ms.
     void StopWorker(bool wait);
     void ApplyPaused(bool paused, const QByteArray& mid);
-    // The storage folder of the entry's course, or empty when the course is gone.
-    QString StorageFolder(const DownloadEntryPtr& entry) const;
+    // The storage folder of the entry's course; empty when the course is gone
+    // (or its folder is not an absolute path), none when the query failed.
+    std::optional<QString> StorageFolder(const DownloadEntryPtr& entry) const;
 
     int m_from = -1;
     int m_till = 0;
