@@ -110,10 +110,9 @@ void SDownloader::Fetch(int revision, int server, int retry) {
     m_reply = m_network->get(request);
     QNetworkReply* reply = m_reply;
     connect(reply, &QIODevice::readyRead, this, &SDownloader::Receive);
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, revision, server, retry] {
-                if (reply == m_reply) Finish(revision, server, retry);
-            });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, revision, server, retry] {
+        if (reply == m_reply) Finish(revision, server, retry);
+    });
 }
 
 void SDownloader::Receive() {

@@ -85,14 +85,16 @@ SDownloads::SDownloads(QWidget* parent) : WPane(parent) {
     m_worker->moveToThread(&m_thread);
     connect(m_worker, &SDownloader::Reported, this, &SDownloads::Progress, Qt::QueuedConnection);
     m_thread.start();
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->Setup(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { w->Setup(); }, Qt::QueuedConnection);
 }
 
 SDownloads::~SDownloads() {
     m_worker->running = false;
     // Runs after any Begin or request already queued; the sleep between
     // retries sees running cleared within 100 ms.
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->Teardown(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { w->Teardown(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
     delete m_worker;
@@ -132,10 +134,11 @@ WDownload* SDownloads::rowOf(const DownloadEntryPtr& entry) const {
     return entry ? entry->row.data() : nullptr;
 }
 
-void SDownloads::Add(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, bool low, qint64 size,
-                     const QString& name) {
+void SDownloads::Add(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, bool low,
+                     qint64 size, const QString& name) {
     QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)"));
+    q.prepare(
+        QStringLiteral("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)"));
     q.addBindValue(lid);
     q.addBindValue(cid);
     q.addBindValue(mid);
@@ -249,8 +252,8 @@ void SDownloads::Next() {
 
 SDownloads::WindowCheck SDownloads::Check(const QDateTime& now, int from, int till) {
     const QDateTime start(now.date(), QTime(from, 0));
-    const QDateTime end = till >= 24 ? QDateTime(now.date().addDays(1), QTime(0, 0))
-                                     : QDateTime(now.date(), QTime(till, 0));
+    const QDateTime end =
+        till >= 24 ? QDateTime(now.date().addDays(1), QTime(0, 0)) : QDateTime(now.date(), QTime(till, 0));
     qint64 a = now.msecsTo(start);
     const qint64 b = now.msecsTo(end);
     WindowCheck c;
@@ -306,7 +309,8 @@ void SDownloads::ApplyPaused(bool paused, const QByteArray& mid) {
 
 void SDownloads::StopWorker(bool wait) {
     m_worker->running = false;
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->Halt(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { w->Halt(); }, Qt::QueuedConnection);
     if (!wait) return;
     while (m_worker->busy)
         QThread::msleep(busyPollMs);

@@ -48,7 +48,6 @@ void WDownload::SetState(int code, int arg) {
 void WDownload::ResetError() {
     m_entry->state = 0;
     if (m_error) m_error->hide(); // an entry that never failed has no mark
-
 }
 
 void WDownload::SetProgressText(const QString& text) {

@@ -35,7 +35,7 @@ public:
     BButton* deleteButton() const { return m_delete; }
     QLabel* nameLabel() const { return m_name; }
     QLabel* progressLabel() const { return m_progress; }
-    WLoad* indicator() const { return m_load; }  // null until first started
+    WLoad* indicator() const { return m_load; }   // null until first started
     QLabel* errorMark() const { return m_error; } // null until first failed
 
 Q_SIGNALS:

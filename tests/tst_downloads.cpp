@@ -55,7 +55,8 @@ class TestDownloads : public QObject {
         auto page = std::make_unique<SDownloads>();
         page->SetClock([this] { return m_now; });
         QMetaObject::invokeMethod(
-            page->worker(), [w = page->worker(), retrySteps, timeoutMs] { w->SetTimings(retrySteps, timeoutMs); },
+            page->worker(),
+            [w = page->worker(), retrySteps, timeoutMs] { w->SetTimings(retrySteps, timeoutMs); },
             Qt::BlockingQueuedConnection);
         return page;
     }
@@ -81,9 +82,8 @@ class TestDownloads : public QObject {
                         QUrlQuery(o.value("query").toString()), o.value("n").toInt()});
         }
         // Logged when answered; a held answer comes late, so order by number.
-        std::stable_sort(out.begin(), out.end(), [](const Req& a, const Req& b) {
-            return a.label == b.label ? a.n < b.n : false;
-        });
+        std::stable_sort(out.begin(), out.end(),
+                         [](const Req& a, const Req& b) { return a.label == b.label ? a.n < b.n : false; });
         return out;
     }
     static int StoredRows() {
@@ -250,7 +250,8 @@ private Q_SLOTS:
         // early, which uses up a cut of the plan.)
         QStringList offsets;
         for (const Req& r : Requests())
-            if (!offsets.contains(r.query.queryItemValue("bytes"))) offsets << r.query.queryItemValue("bytes");
+            if (!offsets.contains(r.query.queryItemValue("bytes")))
+                offsets << r.query.queryItemValue("bytes");
         QVERIFY2(offsets.size() >= 2, qPrintable(offsets.join(',')));
         QCOMPARE(offsets.first(), QString("0"));
         for (int i = 1; i < offsets.size(); ++i)
@@ -265,9 +266,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("secondF");
         QTest::addColumn<QString>("secondBytes");
         QTest::newRow("302") << QByteArray(R"({"rules":[{"host":"dl0","request":1,"status":302}]})") << "dl2"
-                             << "3" << "5000";
+                             << "3"
+                             << "5000";
         QTest::newRow("400") << QByteArray(R"({"rules":[{"host":"dl0","request":1,"status":400}]})") << "dl0"
-                             << "0" << "0";
+                             << "0"
+                             << "0";
     }
     void handOverAndRangeRefusal() {
         if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
@@ -414,7 +417,8 @@ private Q_SLOTS:
         QVERIFY(Wait([&] { return entry->state > 0; }));
         QCOMPARE(entry->state, 3);
         QCOMPARE(page->rowOf(entry)->errorMark()->toolTip(),
-                 QString("Error %1 occurred while writing the file.").arg(int(QFileDevice::ResourceError))); // no space left
+                 QString("Error %1 occurred while writing the file.")
+                     .arg(int(QFileDevice::ResourceError))); // no space left
         const qint64 kept = QFileInfo(local).size();
         QVERIFY(kept >= stuck && kept < 700000);
         QFile part(local);
@@ -481,7 +485,7 @@ private Q_SLOTS:
         DownloadEntryPtr first = page->entries().value(0);
         QVERIFY(Wait([&] { return QFileInfo(Local(7)).size() > 50000; }));
 
-        page->SetPaused(true, Id(7)); // the window is about to play item 7
+        page->SetPaused(true, Id(7));   // the window is about to play item 7
         QVERIFY(!page->worker()->busy); // the file is closed
         const qint64 held = QFileInfo(Local(7)).size();
         QTest::qWait(300);

@@ -51,8 +51,8 @@ private Q_SLOTS:
         if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
         // Twelve seconds of tone: small, but long enough to be fetched slowly.
         const QString m4a = m_clips.filePath("a.m4a"), velo = m_clips.filePath("a.velo");
-        QCOMPARE(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=440:d=12", "-c:a",
-                                              "aac", "-b:a", "128k", m4a}),
+        QCOMPARE(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=440:d=12",
+                                              "-c:a", "aac", "-b:a", "128k", m4a}),
                  0);
         QCOMPARE(QProcess::execute(VELO_EXE, {"pack", m4a, velo}), 0);
         QFile f(velo);
@@ -148,7 +148,8 @@ private Q_SLOTS:
 
         // Complete now: the menu no longer offers it.
         std::unique_ptr<QMenu> again(row->BuildMenu());
-        for (QAction* a : again->actions()) QVERIFY(a->text() != "Add to Download List");
+        for (QAction* a : again->actions())
+            QVERIFY(a->text() != "Add to Download List");
         win.close();
     }
 };

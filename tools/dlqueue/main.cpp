@@ -4,7 +4,8 @@
 //
 //   dlqueue DATA_DIR add LID CID MID SIZE FOLDER   queue a file (ids in hex) of a course stored in FOLDER
 //   dlqueue DATA_DIR count                         print the number of queued files
-//   dlqueue DATA_DIR run                           fetch with the window open all day; exit 0 when the queue is empty
+//   dlqueue DATA_DIR run                           fetch with the window open all day; exit 0 when the queue
+//   is empty
 #include "downloads/SDownloads.h"
 #include "store/Database.h"
 #include "store/Settings.h"

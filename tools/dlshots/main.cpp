@@ -36,7 +36,8 @@ QByteArray Id(int n) {
 void Save(QWidget* w, const QString& path) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 300) QCoreApplication::processEvents(); // let the spinner draw
+    while (t.elapsed() < 300)
+        QCoreApplication::processEvents(); // let the spinner draw
     if (!w->grab().save(path))
         std::fprintf(stderr, "dlshots: cannot write %s\n", qPrintable(path));
     else
@@ -98,9 +99,10 @@ int main(int argc, char** argv) {
         }
 
         const QStringList names =
-            farsi ? QStringList{QString::fromUtf8("جلسه اول: آشنایی"), QString::fromUtf8("جلسه دوم: تمرین شنیداری"),
-                                QString::fromUtf8("جلسه سوم"),
-                                QString::fromUtf8("جلسه چهارم: مرور کامل همه‌ی مطالب دوره با مثال‌های فراوان")}
+            farsi ? QStringList{QString::fromUtf8("جلسه اول: آشنایی"),
+                                QString::fromUtf8("جلسه دوم: تمرین شنیداری"), QString::fromUtf8("جلسه سوم"),
+                                QString::fromUtf8("جلسه چهارم: مرور کامل همه‌ی مطالب دوره با مثال‌های "
+                                                  "فراوان")}
                   : QStringList{"Welcome", "Listening exercise", "Patterns in motion",
                                 "Long walk-through in four chapters with every example of the course"};
         // 42% of the second file is on disk already.
