@@ -5,7 +5,9 @@
 // queue, which completes the same file.
 #include "ContentServer.h"
 #include "app/Win.h"
+#include "course/BButton.h"
 #include "course/SCourse.h"
+#include "course/SCourses.h"
 #include "course/WAddCourse.h"
 #include "course/WMedia.h"
 #include "course/WSide.h"
@@ -17,6 +19,7 @@
 #include "store/Settings.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
@@ -40,8 +43,11 @@ class TestDownloadWin : public QObject {
         QWidget* top = w->window();
         const QPoint at = w->mapTo(top, w->rect().center());
         QVERIFY(!w->size().isEmpty());
+        // Right after start the offscreen platform may not list the window
+        // at a point yet; the window's own lookup gives the same widget.
         QWidget* hit = QApplication::widgetAt(top->mapToGlobal(at));
-        QVERIFY(hit == w || w->isAncestorOf(hit));
+        if (!hit) hit = top->childAt(at);
+        QVERIFY2(hit == w || w->isAncestorOf(hit), hit ? hit->metaObject()->className() : "none");
         QTest::mouseClick(top->windowHandle(), button, {}, at);
     }
 
@@ -93,6 +99,16 @@ private Q_SLOTS:
         QVERIFY(queue);
         QCOMPARE(queue->parentWidget(), win.sidePanel());
         queue->SetWindow(0, 24); // what the settings page does with a stored window
+
+        // The library's "Scheduled Downloads" button opens the page; back returns.
+        QTRY_VERIFY(win.sidePanel()->library()->isVisible());
+        Click(win.sidePanel()->library()->downloadsButton(), Qt::LeftButton);
+        QTRY_VERIFY(queue->isVisible());
+        QVERIFY(!win.sidePanel()->library()->isVisible());
+        QVERIFY(!queue->emptyNotice()->isHidden());
+        Click(queue->backButton(), Qt::LeftButton);
+        QTRY_VERIFY(win.sidePanel()->library()->isVisible());
+        QVERIFY(!queue->isVisible());
 
         win.Course(lid, cid);
         QTRY_VERIFY_WITH_TIMEOUT(win.sidePanel()->coursePage()->isVisible(), 20000);
