@@ -12,6 +12,7 @@
 #include "course/WMedia.h"
 #include "course/WSide.h"
 #include "course/WText.h"
+#include "downloads/SDownloads.h"
 #include "media/Decoder.h"
 #include "net/CourseRefresh.h"
 #include "net/ExamStartCheck.h"
@@ -85,6 +86,9 @@ Win::Win(QWidget* parent) : QFrame(parent) {
     m_main = new WMain(this);
     m_grid->addWidget(m_main, 0, 0);
     m_side = new WSide(this, this);
+    // Before the settings page, which applies the stored night window to it.
+    m_downloads = new SDownloads;
+    m_side->SetDownloads(m_downloads);
     Placement();
     m_grip = new QSizeGrip(this);
     m_grip->setFixedSize(16, 16);
@@ -281,9 +285,9 @@ void Win::ShowIdle() {
 }
 
 void Win::AddDownload(WMedia* row, bool low) {
-    // The download queue takes (lid, cid, item id, low, size, name) here.
-    Q_UNUSED(row);
-    Q_UNUSED(low);
+    if (!row || !m_downloads) return;
+    const CourseRow& item = row->row();
+    m_downloads->Add(m_lid, m_cid, item.id, low, item.size[low ? 1 : 0], item.name);
 }
 
 void Win::DeleteMediaFiles(WMedia* row) {
@@ -342,6 +346,8 @@ void Win::OpenRow(WContent* row) {
         m_media = media;
         m_started = false;
         m_positioned = false;
+        // A download of this very file stops and closes it before playback opens it.
+        m_downloads->SetPaused(true, media->id());
         m_decoder->Play(media->row());
     } else if (auto* exam = qobject_cast<WExam*>(row)) {
         m_gate = exam;
@@ -375,6 +381,7 @@ void Win::Stop(bool keepView, bool wait) {
             m_positioned = false;
             m_main->foot()->SetPosition(0);
             m_decoder->Stop(wait);
+            m_downloads->SetPaused(false, QByteArray());
         }
     } else if (wait) {
         m_decoder->Stop(true);

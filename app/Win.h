@@ -20,6 +20,7 @@ class Decoder;
 class QGridLayout;
 class QNetworkAccessManager;
 class QSizeGrip;
+class SDownloads;
 class QSqlError;
 class UploadQueue;
 class VersionCheck;
@@ -74,6 +75,7 @@ public:
 
     WMain* playbackArea() const { return m_main; }
     WSide* sidePanel() const { return m_side; }
+    SDownloads* downloads() const { return m_downloads; }
     Decoder* decoder() const { return m_decoder; }
     UploadQueue* uploads() const { return m_uploads; }
     QNetworkAccessManager* network() const { return m_network; }
@@ -134,6 +136,7 @@ private:
     QSizeGrip* m_grip = nullptr;
     WMain* m_main = nullptr;
     WSide* m_side = nullptr;
+    SDownloads* m_downloads = nullptr; // the downloads page, in the side panel
     Decoder* m_decoder = nullptr;
     QNetworkAccessManager* m_network = nullptr;
     CourseRefresh* m_refresh = nullptr;

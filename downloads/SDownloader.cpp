@@ -1,0 +1,177 @@
+#include "downloads/SDownloader.h"
+
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStorageInfo>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+// Sent unchanged with every request.
+constexpr int fileVersion = 33;
+} // namespace
+
+SDownloader::SDownloader(QObject* parent) : QObject(parent) {}
+
+SDownloader::~SDownloader() = default;
+
+void SDownloader::Setup() {
+    m_network = std::make_unique<QNetworkAccessManager>();
+    m_network->setAutoDeleteReplies(true);
+    m_network->setTransferTimeout(m_timeoutMs);
+    // A 3xx answer is a hand-over decided here, not followed by the client.
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+void SDownloader::Teardown() {
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply = nullptr;
+    }
+    m_file.close();
+    m_network.reset();
+}
+
+void SDownloader::SetTimings(int steps, int timeoutMs) {
+    m_retrySteps = steps > 0 ? steps : retrySteps;
+    m_timeoutMs = timeoutMs > 0 ? timeoutMs : transferTimeoutMs;
+    if (m_network) m_network->setTransferTimeout(m_timeoutMs);
+}
+
+double SDownloader::Fraction(qint64 length) const {
+    // An entry that expects no bytes is complete as it stands.
+    return m_expected > 0 ? double(length) / double(m_expected) : 1.0;
+}
+
+void SDownloader::Report(double fraction, int code, int arg) {
+    Q_EMIT Reported(m_entry, fraction, code, arg);
+}
+
+void SDownloader::End(double fraction, int code, int arg) {
+    m_file.close();
+    busy = false; // before the report: the page finds the worker idle when it arrives
+    Report(fraction, code, arg);
+    m_entry.reset();
+}
+
+void SDownloader::Begin(const DownloadEntryPtr& entry, const QString& urlTemplate, const QString& path,
+                        qint64 size) {
+    m_outcome = -1;
+    m_entry = entry;
+    m_template = urlTemplate;
+    m_expected = size;
+
+    m_file.close();
+    m_file.setFileName(path);
+    // Unbuffered: every write reaches the file at once, so its length is
+    // always what has been received (a killed process loses nothing written).
+    if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        const int error = int(m_file.error());
+        End(0, 2, error);
+        return;
+    }
+    const qint64 n = m_file.size();
+    if (n >= m_expected) {
+        End(1.0, 0, 0);
+        return;
+    }
+    if (!m_file.seek(n)) {
+        End(Fraction(n), 2, int(m_file.error()));
+        return;
+    }
+    const QStorageInfo volume(QFileInfo(path).absolutePath());
+    if (volume.isValid() && volume.isReady() && volume.bytesAvailable() >= 0 &&
+        volume.bytesAvailable() < m_expected - n) {
+        End(Fraction(n), 1, 0);
+        return;
+    }
+    Report(Fraction(n), 0, 0);
+    Fetch(3, 0, 0);
+}
+
+void SDownloader::Fetch(int revision, int server, int retry) {
+    if (!m_network || !m_file.isOpen()) {
+        End(Fraction(m_file.size()), m_outcome, int(m_file.error())); // never left busy
+        return;
+    }
+    const QString query = QStringLiteral("?r=%1&f=%2&v=%3&bytes=%4")
+                              .arg(retry)
+                              .arg(revision)
+                              .arg(fileVersion)
+                              .arg(m_file.pos());
+    // Both places filled in one pass, so nothing in the path is taken for a place.
+    const QString address =
+        m_template.arg(retry % 2 ? QStringLiteral("s") : QString(), QString::number(server)) + query;
+    QNetworkRequest request{QUrl(address)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    m_reply = m_network->get(request);
+    QNetworkReply* reply = m_reply;
+    connect(reply, &QIODevice::readyRead, this, &SDownloader::Receive);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, revision, server, retry] {
+        if (reply == m_reply) Finish(revision, server, retry);
+    });
+}
+
+void SDownloader::Receive() {
+    QNetworkReply* reply = m_reply;
+    if (!reply || !running || reply->error() != QNetworkReply::NoError) return;
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 300) return;
+    const QByteArray data = reply->readAll();
+    if (data.isEmpty()) return;
+    const qint64 written = m_file.write(data);
+    if (written == data.size()) {
+        Report(Fraction(m_file.pos()), 0, 0);
+    } else {
+        // A short write (a full volume): the transfer is aborted and retried;
+        // the bytes that did land stay, the next request continues after them.
+        if (written > 0 || m_file.pos() != m_file.size()) m_file.seek(m_file.size());
+        m_outcome = 3;
+        reply->abort();
+    }
+}
+
+void SDownloader::Finish(int revision, int server, int retry) {
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    const bool failed = reply->error() != QNetworkReply::NoError;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->disconnect(this);
+    // deleted by the client (auto-delete)
+    const qint64 p = m_file.pos();
+
+    if (running && status >= 300 && status <= 399) {
+        // Hand-over to another content server, whether or not the HTTP layer
+        // calls the answer a failure.
+        Fetch(revision, status - 300, 0);
+        return;
+    }
+    if (running && failed && status < 300) {
+        // No answer, a refused connection, the transfer time-out, or an abort
+        // after a failed write: wait and try again, the scheme alternating.
+        // Halt cannot arrive while this sleeps, so running is watched instead.
+        for (int i = 0; i < m_retrySteps && running; ++i)
+            QThread::msleep(retryStepMs);
+        if (running) {
+            Fetch(revision, server, retry + 1);
+            return;
+        }
+    } else if (running && failed && status == 400) {
+        // The server refuses the range: start the file again from its first byte.
+        if (m_file.resize(0) && m_file.seek(0)) {
+            Fetch(0, 0, 0);
+            return;
+        }
+        m_outcome = 400;
+    } else if (running && failed) {
+        m_outcome = status;
+    }
+    const int error = int(m_file.error());
+    End(Fraction(p), m_outcome, error);
+}
+
+void SDownloader::Halt() {
+    if (m_reply) m_reply->abort();
+}

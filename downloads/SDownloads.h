@@ -1,0 +1,118 @@
+#pragma once
+#include "course/WPane.h"
+#include "downloads/DownloadEntry.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QThread>
+
+#include <functional>
+#include <optional>
+
+class BButton;
+class QLabel;
+class QTimer;
+class QVBoxLayout;
+class SDownloader;
+class WDownload;
+
+// The downloads page and the download queue behind it: the queued files
+// (the downloads table), the night window with its timer, the pause state,
+// and the hand-over of one file at a time to the worker SDownloader, which
+// runs in a thread of its own.
+//
+// Lives in the GUI thread; so do the entries, every database statement and
+// Progress. The worker is reached only by queued calls, except for its two
+// flags busy and running (see SDownloader).
+class SDownloads : public WPane {
+    Q_OBJECT
+public:
+    // Loads the queue, one row per stored entry, and starts the worker.
+    explicit SDownloads(QWidget* parent = nullptr);
+    ~SDownloads() override;
+
+    // Queues a file; nothing happens when it is queued already.
+    void Add(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, bool low, qint64 size,
+             const QString& name);
+    // Takes the entry out of the queue; its file stays on disk.
+    void Remove(const DownloadEntryPtr& entry);
+    // Starts the next eligible file when nothing stops it.
+    void Next();
+    // The night window in whole hours, till in from+1..24; from = -1: off.
+    void SetWindow(int from, int till);
+    // Is now inside the window? Arms the timer one second past the next edge.
+    void CheckWindow();
+    // paused: the user or playback holds the queue. mid names a media file
+    // that must be released before this returns (empty: none): when the
+    // worker holds it, this waits (polling every 10 ms) until it has closed it.
+    // The main window calls (true, item id) before a play and (false, empty)
+    // when the playing item is closed.
+    void SetPaused(bool paused, const QByteArray& mid);
+    // Every failed entry waits again; the Reset Errors button hides.
+    void ResetErrors();
+    // The worker's report (GUI thread, queued).
+    void Progress(const DownloadEntryPtr& entry, double fraction, int code, int arg);
+
+    // Window arithmetic: for the local time now and the window (from, till),
+    // whether now lies inside, and the milliseconds until the timer fires
+    // (one second past the next edge).
+    struct WindowCheck {
+        bool inside = false;
+        qint64 timerMs = 0;
+    };
+    static WindowCheck Check(const QDateTime& now, int from, int till);
+
+    // The clock of the night window (tests set their own).
+    void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    // The name of an item's file (as playback names it) and its address with
+    // two places: %1 the scheme suffix, %2 the content-server number.
+    static QString FileName(const QByteArray& mid, bool low);
+    static QString UrlTemplate(const QByteArray& lid, const QByteArray& cid, const QString& fileName);
+
+    QList<DownloadEntryPtr> entries() const { return m_entries; }
+    DownloadEntryPtr current() const { return m_current; }
+    bool paused() const { return m_paused; }
+    bool inWindow() const { return m_inWindow; }
+    QTimer* timer() const { return m_timer; }
+    SDownloader* worker() const { return m_worker; }
+    BButton* resetButton() const { return m_reset; }
+    BButton* pauseButton() const { return m_pause; }
+    BButton* helpButton() const { return m_help; }
+    QLabel* emptyNotice() const { return m_empty; }
+    QLabel* offNotice() const { return m_off; }
+    QString pauseIcon() const { return m_pauseIcon; }
+    WDownload* rowOf(const DownloadEntryPtr& entry) const;
+
+private:
+    void Load();
+    void AddRow(const DownloadEntryPtr& entry);
+    // Clears running and queues Halt; with wait, polls busy every 10 ms.
+    void StopWorker(bool wait);
+    void ApplyPaused(bool paused, const QByteArray& mid);
+    // The storage folder of the entry's course; empty when the course is gone
+    // (or its folder is not an absolute path), none when the query failed.
+    std::optional<QString> StorageFolder(const DownloadEntryPtr& entry) const;
+
+    int m_from = -1;
+    int m_till = 0;
+    bool m_inWindow = false;
+    bool m_paused = false;
+    QByteArray m_playing; // the item that playback holds: never fetched meanwhile
+    DownloadEntryPtr m_current;
+    QList<DownloadEntryPtr> m_entries;
+    std::function<QDateTime()> m_clock;
+
+    QTimer* m_timer;
+    QThread m_thread;
+    SDownloader* m_worker; // lives in m_thread; deleted by this page after the thread ends
+
+    BButton* m_reset;
+    BButton* m_pause;
+    BButton* m_help;
+    QString m_pauseIcon;
+    QLabel* m_off;
+    QLabel* m_empty;
+    QWidget* m_list;
+    QVBoxLayout* m_listLayout;
+};

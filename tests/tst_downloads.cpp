@@ -1,0 +1,593 @@
+// The download queue, its worker and the downloads page, against the test
+// publisher server in the network sandbox (tools/netbox.sh).
+#include "ContentServer.h"
+#include "ViewTestPlatform.h"
+#include "app/Startup.h"
+#include "app/WLoad.h"
+#include "course/BButton.h"
+#include "downloads/SDownloader.h"
+#include "downloads/SDownloads.h"
+#include "downloads/WDownload.h"
+#include "store/AppGlobals.h"
+#include "store/Database.h"
+#include "store/Settings.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using media_test::ContentServer;
+
+namespace {
+QByteArray Id(int n) {
+    return QByteArray::fromHex(QByteArray::number(0xabc000 + n, 16).rightJustified(24, '0'));
+}
+QDateTime At(int h, int m = 0, int s = 0, int day = 15) {
+    return QDateTime(QDate(2026, 12, day), QTime(h, m, s));
+}
+struct Req {
+    QString label, scheme;
+    QUrlQuery query;
+    int n = 0; // the host's request number
+};
+} // namespace
+
+class TestDownloads : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_folder; // the course's storage folder
+    Settings* m_settings = nullptr;
+    RecordingPlatform m_platform;
+    ContentServer m_srv;
+    QByteArray m_lid, m_cid;
+    QDateTime m_now = At(12);
+    QTranslator m_translator;
+
+    std::unique_ptr<SDownloads> Page(int retrySteps = 2, int timeoutMs = 0) {
+        auto page = std::make_unique<SDownloads>();
+        page->SetClock([this] { return m_now; });
+        QMetaObject::invokeMethod(
+            page->worker(),
+            [w = page->worker(), retrySteps, timeoutMs] { w->SetTimings(retrySteps, timeoutMs); },
+            Qt::BlockingQueuedConnection);
+        return page;
+    }
+    QByteArray Serve(int n, qint64 size) {
+        const QByteArray bytes = ContentServer::RandomBytes(size).left(int(size));
+        m_srv.Put(SDownloads::FileName(Id(n), false), bytes);
+        return bytes;
+    }
+    QString Local(int n) const { return m_folder + "/" + SDownloads::FileName(Id(n), false); }
+    QByteArray LocalBytes(int n) const {
+        QFile f(Local(n));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void Add(SDownloads& page, int n, qint64 size, const QString& name = QString()) {
+        page.Add(m_lid, m_cid, Id(n), false, size, name.isEmpty() ? QString("Item %1").arg(n) : name);
+    }
+    QList<Req> Requests() {
+        QList<Req> out;
+        for (const QByteArray& line : m_srv.Control("/log").split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (!o.value("label").toString().startsWith("dl")) continue;
+            out.append({o.value("label").toString(), o.value("scheme").toString(),
+                        QUrlQuery(o.value("query").toString()), o.value("n").toInt()});
+        }
+        // Logged when answered; a held answer comes late, so order by number.
+        std::stable_sort(out.begin(), out.end(),
+                         [](const Req& a, const Req& b) { return a.label == b.label ? a.n < b.n : false; });
+        return out;
+    }
+    static int StoredRows() {
+        QSqlQuery q("SELECT COUNT(*) FROM downloads");
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+    static bool Wait(const std::function<bool()>& f, int ms = 20000) {
+        QElapsedTimer t;
+        t.start();
+        while (!f()) {
+            if (t.elapsed() > ms) return false;
+            QTest::qWait(20);
+        }
+        return true;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(m_dir.isValid());
+        QVERIFY(Database::Open(m_dir.path()));
+        m_settings = new Settings;
+        Settings::setInstance(m_settings);
+        m_settings->ltr = true;
+        QVERIFY(Startup::LoadTranslation(m_translator, "English"));
+        QCoreApplication::installTranslator(&m_translator);
+        siteBase = MakeSiteBase(QString::fromLatin1(BrandConfig::siteHost), "English");
+        m_lid = QByteArray::fromHex(m_srv.lid.toLatin1());
+        m_cid = QByteArray::fromHex(m_srv.cid.toLatin1());
+        m_folder = m_dir.path() + "/course";
+        QDir().mkpath(m_folder);
+    }
+    void init() {
+        QSqlQuery("DELETE FROM downloads").exec();
+        QSqlQuery("DELETE FROM courses").exec();
+        QSqlQuery q;
+        q.prepare("INSERT INTO courses (lid, cid, path) VALUES (?, ?, ?)");
+        q.addBindValue(m_lid);
+        q.addBindValue(m_cid);
+        q.addBindValue(m_folder);
+        QVERIFY(q.exec());
+        QDir(m_folder).removeRecursively();
+        QDir().mkpath(m_folder);
+        m_now = At(12);
+        if (ContentServer::Available()) m_srv.Reset();
+    }
+
+    // --- night window -------------------------------------------------------
+
+    void windowArithmetic_data() {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("till");
+        QTest::addColumn<bool>("inside");
+        QTest::addColumn<qint64>("timerMs");
+        const qint64 s = 1000, h = 3600 * s;
+        QTest::newRow("2-6 at 01:00") << At(1) << 2 << 6 << false << h + s;
+        QTest::newRow("2-6 at 02:00:00") << At(2) << 2 << 6 << false << s;
+        QTest::newRow("2-6 at 02:00:01") << At(2, 0, 1) << 2 << 6 << true << 4 * h;
+        QTest::newRow("2-6 at 05:59:59") << At(5, 59, 59) << 2 << 6 << true << 2 * s;
+        QTest::newRow("2-6 at 06:00:01") << At(6, 0, 1) << 2 << 6 << false << 20 * h;
+        QTest::newRow("2-6 at 07:00") << At(7) << 2 << 6 << false << 19 * h + s;
+        QTest::newRow("22-24 at 23:30") << At(23, 30) << 22 << 24 << true << h / 2 + s;
+        QTest::newRow("22-24 at 00:00:01") << At(0, 0, 1, 16) << 22 << 24 << false << 22 * h;
+        QTest::newRow("22-24 at 21:00") << At(21) << 22 << 24 << false << h + s;
+        QTest::newRow("0-24 at 12:00") << At(12) << 0 << 24 << true << 12 * h + s;
+    }
+    void windowArithmetic() {
+        QFETCH(QDateTime, now);
+        QFETCH(int, from);
+        QFETCH(int, till);
+        QFETCH(bool, inside);
+        QFETCH(qint64, timerMs);
+        const SDownloads::WindowCheck c = SDownloads::Check(now, from, till);
+        QCOMPARE(c.inside, inside);
+        QCOMPARE(c.timerMs, timerMs);
+    }
+
+    // Window 2 to 6 driven through its edges with the injected clock: the
+    // timer is armed for each next edge, files are fetched only inside.
+    void windowEdgesDriveTheWorker() {
+        if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
+        m_srv.Faults(R"({"rules":[{"host":"dl*","rate":65536}]})");
+        Serve(1, 2000000);
+        auto page = Page();
+        m_now = At(1);
+        page->SetWindow(2, 6);
+        QVERIFY(page->offNotice()->isHidden());
+        QVERIFY(!page->pauseButton()->isHidden());
+        Add(*page, 1, 2000000);
+        QVERIFY(!page->inWindow());
+        QCOMPARE(page->timer()->interval(), 3600 * 1000 + 1000);
+        QCOMPARE(page->pauseIcon(), QString("pause"));
+        QTest::qWait(300);
+        QVERIFY(!page->worker()->busy);
+        QVERIFY(Requests().isEmpty());
+
+        m_now = At(2, 0, 1); // the timer fires
+        page->CheckWindow();
+        QVERIFY(page->inWindow());
+        QCOMPARE(page->pauseIcon(), QString("pause_on"));
+        QCOMPARE(page->timer()->interval(), 4 * 3600 * 1000);
+        QVERIFY(Wait([&] { return QFileInfo(Local(1)).size() > 100000; }));
+        WDownload* row = page->rowOf(page->entries().value(0));
+        QVERIFY(row->indicator() && row->indicator()->Spinning() && !row->indicator()->isHidden());
+        QVERIFY(row->progressLabel()->text().endsWith('%'));
+
+        m_now = At(6, 0, 1); // the timer fires at the end
+        page->CheckWindow();
+        QVERIFY(!page->inWindow());
+        QCOMPARE(page->timer()->interval(), 20 * 3600 * 1000);
+        QVERIFY(Wait([&] { return page->entries().value(0)->state == -1; }));
+        QVERIFY(row->indicator()->isHidden());
+        QVERIFY(!row->errorMark());
+        const qint64 kept = QFileInfo(Local(1)).size();
+        QVERIFY(kept > 0 && kept < 2000000);
+        QCOMPARE(page->pauseIcon(), QString("pause"));
+    }
+
+    // --- fetching -------------------------------------------------------------
+
+    // The first request of a file and the retries after requests that get no
+    // answer (the transfer time-out): the scheme alternates per retry, the
+    // query keeps its values and its offset is the file's length.
+    void retriesAlternateTheScheme() {
+        if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
+        m_srv.Faults(R"({"rules":[{"host":"dl0","request":[1,2],"hang":2}]})");
+        const QByteArray want = Serve(2, 300000);
+        {
+            QFile f(Local(2)); // a partial file left by streaming
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(want.left(1234));
+        }
+        auto page = Page(2, 400);
+        page->SetWindow(0, 24);
+        Add(*page, 2, 300000);
+        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        QCOMPARE(LocalBytes(2), want);
+        QCOMPARE(StoredRows(), 0);
+        QVERIFY(!page->emptyNotice()->isHidden());
+
+        QVERIFY(Wait([&] { return Requests().size() == 3; })); // the held answers are logged late
+        const QList<Req> log = Requests();
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(log[i].label, QString("dl0"));
+            QCOMPARE(log[i].scheme, QString(i % 2 ? "https" : "http"));
+            QCOMPARE(log[i].query.toString(), QString("r=%1&f=3&v=33&bytes=1234").arg(i));
+        }
+    }
+
+    // Connections cut in the middle: each new request starts at the file's
+    // length, until the file is byte-exact.
+    void resumesAfterCutsUntilByteExact() {
+        if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
+        m_srv.Faults(R"({"rules":[{"host":"dl0","request":[1,2,3],"cut":100000}]})");
+        const QByteArray want = Serve(12, 350000);
+        auto page = Page();
+        page->SetWindow(0, 24);
+        Add(*page, 12, 350000);
+        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        QCOMPARE(LocalBytes(12), want);
+        // Every request starts where the file ended: at 0 or at a cut. (The
+        // HTTP client may repeat a request on its own when the server closes
+        // early, which uses up a cut of the plan.)
+        QStringList offsets;
+        for (const Req& r : Requests())
+            if (!offsets.contains(r.query.queryItemValue("bytes")))
+                offsets << r.query.queryItemValue("bytes");
+        QVERIFY2(offsets.size() >= 2, qPrintable(offsets.join(',')));
+        QCOMPARE(offsets.first(), QString("0"));
+        for (int i = 1; i < offsets.size(); ++i)
+            QCOMPARE(offsets[i], QString::number(i * 100000));
+    }
+
+    // A 302 hands the file over to dl2 (r back to 0); a 400 on a resumed range
+    // truncates the partial file and starts again from byte 0 with f=0.
+    void handOverAndRangeRefusal_data() {
+        QTest::addColumn<QByteArray>("faults");
+        QTest::addColumn<QString>("secondHost");
+        QTest::addColumn<QString>("secondF");
+        QTest::addColumn<QString>("secondBytes");
+        QTest::newRow("302") << QByteArray(R"({"rules":[{"host":"dl0","request":1,"status":302}]})") << "dl2"
+                             << "3"
+                             << "5000";
+        QTest::newRow("400") << QByteArray(R"({"rules":[{"host":"dl0","request":1,"status":400}]})") << "dl0"
+                             << "0"
+                             << "0";
+    }
+    void handOverAndRangeRefusal() {
+        if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
+        QFETCH(QByteArray, faults);
+        QFETCH(QString, secondHost);
+        QFETCH(QString, secondF);
+        QFETCH(QString, secondBytes);
+        m_srv.Faults(faults);
+        const QByteArray want = Serve(3, 200000);
+        {
+            QFile f(Local(3));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(want.left(5000));
+        }
+        auto page = Page();
+        page->SetWindow(0, 24);
+        Add(*page, 3, 200000);
+        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        QCOMPARE(LocalBytes(3), want);
+        const QList<Req> log = Requests();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log[0].query.queryItemValue("bytes"), QString("5000"));
+        QCOMPARE(log[1].label, secondHost);
+        QCOMPARE(log[1].scheme, QString("http"));
+        QCOMPARE(log[1].query.queryItemValue("r"), QString("0"));
+        QCOMPARE(log[1].query.queryItemValue("f"), secondF);
+        QCOMPARE(log[1].query.queryItemValue("bytes"), secondBytes);
+    }
+
+    // Refusals and local failures mark the entry; the next file goes on;
+    // Reset Errors makes the failed one eligible again.
+    void failuresMarkTheEntry_data() {
+        QTest::addColumn<QByteArray>("faults");
+        QTest::addColumn<bool>("badFolder");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("404") << QByteArray(R"({"rules":[{"host":"dl0","request":1,"status":404}]})") << false
+                             << 404 << "404";
+        QTest::newRow("500") << QByteArray(R"({"rules":[{"host":"dl0","request":1,"status":500}]})") << false
+                             << 500 << "500";
+        QTest::newRow("open") << QByteArray(R"({"rules":[]})") << true << 2
+                              << "Error 5 occurred while opening the file.";
+    }
+    void failuresMarkTheEntry() {
+        if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
+        QFETCH(QByteArray, faults);
+        QFETCH(bool, badFolder);
+        QFETCH(int, code);
+        QFETCH(QString, tip);
+        m_srv.Faults(faults);
+        const QByteArray want = Serve(4, 50000);
+        if (badFolder) { // the file's place is taken by a folder: it cannot be opened
+            QDir().mkpath(Local(4));
+        }
+        auto page = Page();
+        page->SetWindow(0, 24);
+        QVERIFY(page->resetButton()->isHidden());
+        Add(*page, 4, 50000);
+        DownloadEntryPtr failed = page->entries().value(0);
+        QVERIFY(Wait([&] { return failed->state > 0; }));
+        QCOMPARE(failed->state, code);
+        WDownload* row = page->rowOf(failed);
+        QVERIFY(row->errorMark() && !row->errorMark()->isHidden());
+        QCOMPARE(row->errorMark()->toolTip(), tip);
+        QVERIFY(row->indicator()->isHidden());
+        QVERIFY(!page->resetButton()->isHidden());
+        QCOMPARE(StoredRows(), 1);
+
+        // Every entry has failed: nothing more is fetched until Reset Errors.
+        const int before = Requests().size();
+        QTest::qWait(300);
+        QCOMPARE(Requests().size(), before);
+
+        if (badFolder) QDir(Local(4)).removeRecursively();
+        page->ResetErrors();
+        QVERIFY(page->resetButton()->isHidden());
+        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        QCOMPARE(LocalBytes(4), want);
+    }
+
+    // A full volume: the missing part does not fit, code 1 before any request.
+    // A tmpfs mount works here because the sandbox has its own mount namespace.
+    void fullVolumeBeforeAnyRequest() {
+        if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
+        const QString small = m_dir.path() + "/small";
+        QDir().mkpath(small);
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", small}) != 0)
+            QSKIP("cannot mount a tmpfs here");
+        struct Unmount {
+            QString dir;
+            ~Unmount() { QProcess::execute("umount", {dir}); }
+        } unmount{small};
+        QSqlQuery q;
+        q.prepare("UPDATE courses SET path = ?");
+        q.addBindValue(small);
+        QVERIFY(q.exec());
+        Serve(5, 2 * 1024 * 1024);
+        auto page = Page();
+        page->SetWindow(0, 24);
+        Add(*page, 5, 2 * 1024 * 1024);
+        DownloadEntryPtr entry = page->entries().value(0);
+        QVERIFY(Wait([&] { return entry->state > 0; }));
+        QCOMPARE(entry->state, 1);
+        QCOMPARE(page->rowOf(entry)->errorMark()->toolTip(),
+                 QString("There was not enough disk space to save the file."));
+        QVERIFY(Requests().isEmpty());
+        QCOMPARE(QFileInfo(small + "/" + SDownloads::FileName(Id(5), false)).size(), 0);
+    }
+
+    // The volume fills up while the file is fetched: the short write aborts
+    // the transfer, which is retried; stopped, the entry fails with code 3 and
+    // keeps what was written. With room again it completes byte-exact.
+    void volumeFillsDuringTransfer() {
+        if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
+        const QString small = m_dir.path() + "/filling";
+        QDir().mkpath(small);
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", small}) != 0)
+            QSKIP("cannot mount a tmpfs here");
+        struct Unmount {
+            QString dir;
+            ~Unmount() { QProcess::execute("umount", {dir}); }
+        } unmount{small};
+        QSqlQuery q;
+        q.prepare("UPDATE courses SET path = ?");
+        q.addBindValue(small);
+        QVERIFY(q.exec());
+        m_srv.Faults(R"({"rules":[{"host":"dl*","rate":200000}]})");
+        const QByteArray want = Serve(13, 700000);
+        const QString local = small + "/" + SDownloads::FileName(Id(13), false);
+        auto page = Page();
+        page->SetWindow(0, 24);
+        Add(*page, 13, 700000);
+        DownloadEntryPtr entry = page->entries().value(0);
+        QVERIFY(Wait([&] { return QFileInfo(local).size() >= 100000; }));
+        {
+            QFile filler(small + "/filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            filler.write(QByteArray(1024 * 1024, 'x')); // as much as fits
+        }
+        const qint64 stuck = QFileInfo(local).size();
+        QTest::qWait(800); // short writes, aborts and retries
+        QCOMPARE(entry->state, 0);
+        page->pauseButton()->click();
+        QVERIFY(Wait([&] { return entry->state > 0; }));
+        QCOMPARE(entry->state, 3);
+        QCOMPARE(page->rowOf(entry)->errorMark()->toolTip(),
+                 QString("Error %1 occurred while writing the file.")
+                     .arg(int(QFileDevice::ResourceError))); // no space left
+        const qint64 kept = QFileInfo(local).size();
+        QVERIFY(kept >= stuck && kept < 700000);
+        QFile part(local);
+        QVERIFY(part.open(QIODevice::ReadOnly));
+        QVERIFY(part.readAll() == want.left(int(kept)));
+        part.close();
+
+        QVERIFY(QFile::remove(small + "/filler"));
+        page->ResetErrors();
+        page->pauseButton()->click();
+        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        QVERIFY(part.open(QIODevice::ReadOnly));
+        QVERIFY(part.readAll() == want);
+    }
+
+    // Pausing while the worker sleeps between retries ends the sleep at once;
+    // the entry keeps its bytes and resuming continues from them.
+    void pauseDuringRetryWait() {
+        if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
+        m_srv.Faults(R"({"rules":[{"host":"dl0","request":1,"hang":2}]})");
+        const QByteArray want = Serve(6, 150000);
+        {
+            QFile f(Local(6));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(want.left(60000));
+        }
+        auto page = Page(SDownloader::retrySteps, 300); // the real 15 s pause
+        page->SetWindow(0, 24);
+        Add(*page, 6, 150000);
+        QTest::qWait(800); // the request has timed out: the worker sleeps
+        QVERIFY(page->worker()->busy);
+        DownloadEntryPtr entry = page->entries().value(0);
+        QElapsedTimer t;
+        t.start();
+        page->pauseButton()->click();
+        QVERIFY(page->paused());
+        QCOMPARE(page->pauseIcon(), QString("play_on"));
+        QVERIFY(Wait([&] { return !page->worker()->busy; }, 5000)); // well before 15 s
+        qInfo("retry sleep ended %lld ms after the pause", qint64(t.elapsed()));
+        QVERIFY(Wait([&] { return entry->state == -1; }));
+        QCOMPARE(QFileInfo(Local(6)).size(), qint64(60000));
+
+        page->pauseButton()->click();
+        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        QCOMPARE(LocalBytes(6), want);
+        QVERIFY(Wait([&] { return Requests().size() == 2; }));
+        const QList<Req> log = Requests();
+        QCOMPARE(log[0].query.toString(), QString("r=0&f=3&v=33&bytes=60000"));
+        QCOMPARE(log[1].query.toString(), QString("r=0&f=3&v=33&bytes=60000"));
+    }
+
+    // Playing the item being fetched stops the worker and returns only once
+    // it has closed the file; closing the item resumes the queue even after
+    // the user had paused it. While the item plays, the queue leaves it alone.
+    void playbackHoldsItsFile() {
+        if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
+        m_srv.Faults(R"({"rules":[{"host":"dl*","rate":131072}]})");
+        const QByteArray want7 = Serve(7, 600000);
+        const QByteArray want8 = Serve(8, 100000);
+        auto page = Page();
+        page->SetWindow(0, 24);
+        Add(*page, 7, 600000);
+        Add(*page, 8, 100000);
+        DownloadEntryPtr first = page->entries().value(0);
+        QVERIFY(Wait([&] { return QFileInfo(Local(7)).size() > 50000; }));
+
+        page->SetPaused(true, Id(7));   // the window is about to play item 7
+        QVERIFY(!page->worker()->busy); // the file is closed
+        const qint64 held = QFileInfo(Local(7)).size();
+        QTest::qWait(300);
+        QCOMPARE(QFileInfo(Local(7)).size(), held);
+        QVERIFY(Wait([&] { return first->state == -1; }));
+
+        // The user asks for downloads while item 7 plays: item 8 comes, 7 waits.
+        page->pauseButton()->click(); // paused -> resumes
+        QVERIFY(!page->paused());
+        QVERIFY(Wait([&] { return page->entries().size() == 1; }));
+        QCOMPARE(page->entries().value(0), first);
+        QCOMPARE(LocalBytes(8), want8);
+        QCOMPARE(QFileInfo(Local(7)).size(), held);
+
+        page->pauseButton()->click(); // the user pauses again
+        QVERIFY(page->paused());
+        page->SetPaused(false, QByteArray()); // the item is closed
+        QVERIFY(!page->paused());
+        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        QCOMPARE(LocalBytes(7), want7);
+        QCOMPARE(Requests().last().query.queryItemValue("bytes"), QString::number(held));
+    }
+
+    // Entries that need no request or have nowhere to go.
+    void entriesWithoutRequest() {
+        if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
+        const QByteArray want = Serve(9, 1000);
+        {
+            QFile f(Local(9)); // already complete on disk
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(want);
+        }
+        // A course that is gone, and an entry that expects no bytes.
+        const QByteArray otherCid = Id(99);
+        QSqlQuery q;
+        q.prepare("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, 0, 500, 'gone')");
+        q.addBindValue(m_lid);
+        q.addBindValue(otherCid);
+        q.addBindValue(Id(10));
+        QVERIFY(q.exec());
+        const QString cwdFile = QDir::current().filePath(SDownloads::FileName(Id(10), false));
+        auto page = Page();
+        QCOMPARE(page->entries().size(), 1);
+        QVERIFY(page->emptyNotice()->isHidden());
+        Add(*page, 9, 1000);
+        Add(*page, 11, 0);
+        QCOMPARE(page->entries().size(), 3);
+        page->SetWindow(0, 24);
+        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        QCOMPARE(StoredRows(), 0);
+        QVERIFY(Requests().isEmpty());
+        QVERIFY(!QFile::exists(cwdFile));
+        QVERIFY(!QFile::exists(m_folder + "/" + SDownloads::FileName(Id(10), false)));
+        QVERIFY(!page->emptyNotice()->isHidden());
+    }
+
+    // --- the page -------------------------------------------------------------
+
+    void pageRowsAndNotices() {
+        auto page = Page();
+        page->resize(350, 500);
+        page->show();
+        QVERIFY(!page->emptyNotice()->isHidden());
+        QVERIFY(!page->offNotice()->isHidden());
+        QVERIFY(page->pauseButton()->isHidden());
+        QVERIFY(page->resetButton()->isHidden());
+
+        const QString longName = QString("A very long item name that never fits in two hundred pixels, ") +
+                                 QString("not even close");
+        page->SetWindow(-1, 0);
+        Add(*page, 20, 1000, longName);
+        Add(*page, 20, 1000, longName); // already queued: nothing changes
+        QCOMPARE(page->entries().size(), 1);
+        QCOMPARE(StoredRows(), 1);
+        QVERIFY(page->emptyNotice()->isHidden());
+        WDownload* row = page->rowOf(page->entries().value(0));
+        QVERIFY(row->nameLabel()->text().endsWith(QChar(0x2026)));
+        QVERIFY(row->nameLabel()->fontMetrics().horizontalAdvance(row->nameLabel()->text()) <= 200);
+        QCOMPARE(row->nameLabel()->toolTip(), longName);
+        QVERIFY(!row->indicator()); // never started: downloads are off
+
+        // Delete through the window: the button at its centre.
+        QTest::qWait(50);
+        BButton* del = row->deleteButton();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        const QPoint centre = del->mapTo(page.get(), del->rect().center());
+        QVERIFY(!del->size().isEmpty());
+        QWidget* at = QApplication::widgetAt(page->mapToGlobal(centre));
+        QVERIFY(at == del || del->isAncestorOf(at));
+        QCOMPARE(del->toolTip(), QString("Download Delete"));
+        QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {}, centre);
+        QCOMPARE(page->entries().size(), 0);
+        QCOMPARE(StoredRows(), 0);
+        QVERIFY(!page->emptyNotice()->isHidden());
+
+        page->SetWindow(1, 2);
+        QVERIFY(page->offNotice()->isHidden());
+        QVERIFY(!page->pauseButton()->isHidden());
+        page->helpButton()->click();
+        QCOMPARE(m_platform.opened.value(0), "https://" + siteBase + "/player/help/downloads");
+    }
+};
+
+QTEST_MAIN(TestDownloads)
+#include "tst_downloads.moc"
