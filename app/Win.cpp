@@ -10,11 +10,13 @@
 #include "course/WMedia.h"
 #include "course/WSide.h"
 #include "course/WText.h"
+#include "downloads/SDownloads.h"
 #include "media/Decoder.h"
 #include "net/CourseRefresh.h"
 #include "net/UploadQueue.h"
 #include "net/VersionCheck.h"
 #include "platform/Platform.h"
+#include "settings/SSettings.h"
 #include "store/AppGlobals.h"
 #include "store/Database.h"
 #include "store/Settings.h"
@@ -80,6 +82,8 @@ Win::Win(QWidget* parent) : QFrame(parent) {
     m_main = new WMain(this);
     m_grid->addWidget(m_main, 0, 0);
     m_side = new WSide(this, this);
+    // Built after the downloads page: it hands the stored night window to it.
+    m_side->SetSettings(new SSettings(qobject_cast<SDownloads*>(m_side->downloads()), m_side));
     Placement();
     m_grip = new QSizeGrip(this);
     m_grip->setFixedSize(16, 16);
