@@ -3,11 +3,17 @@
 // rules and what reaches the download queue, a vanished audio device, the
 // buffer slider written on release, the language and reset dialogs, the help
 // address. Controls are clicked at their visible place through the window.
+// Then each setting changed on the page reaches the media engine at its next
+// play: clips made with ffmpeg and packed with velo play through the real
+// Decoder and Player into a recording sound sink.
 #include "app/Startup.h"
 #include "app/StyleSheet.h"
 #include "app/WDialog.h"
 #include "course/BButton.h"
+#include "course/CourseModel.h"
 #include "downloads/SDownloads.h"
+#include "media/AudioSink.h"
+#include "media/Decoder.h"
 #include "platform/Platform.h"
 #include "settings/SSettings.h"
 #include "store/AppGlobals.h"
@@ -19,7 +25,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,7 +42,13 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <memory>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
 
 namespace {
 // Records what the page asks of the desktop instead of doing it.
@@ -129,6 +145,67 @@ void Reveal(SSettings* page, QWidget* w) {
     QTest::qWait(10);
 }
 
+
+// A sound output that takes everything at once and keeps what it was given:
+// the device, the format and the loudest sample written (0..1).
+struct SinkRecord {
+    QAudioDeviceInfo device;
+    QAudioFormat format;
+    std::atomic<double> peak{0};
+    std::atomic<qint64> bytes{0};
+};
+
+class RecordingSink : public AudioSink {
+public:
+    explicit RecordingSink(SinkRecord* record) : m_record(record) {}
+    bool Start(const QAudioDeviceInfo& device, const QAudioFormat& format, int bufferBytes) override {
+        m_record->device = device;
+        m_record->format = format;
+        m_buffer = bufferBytes;
+        return true;
+    }
+    int BufferSize() const override { return m_buffer; }
+    int PeriodSize() const override { return qMax(1, m_buffer / 5); }
+    int BytesFree() override { return m_buffer; }
+    int Error() const override { return 0; }
+    qint64 Write(const char* data, qint64 n) override {
+        const QAudioFormat& f = m_record->format;
+        double peak = m_record->peak;
+        const int step = f.sampleSize() / 8;
+        for (qint64 i = 0; step > 0 && i + step <= n; i += step) {
+            double v = 0;
+            if (f.sampleType() == QAudioFormat::Float)
+                v = *reinterpret_cast<const float*>(data + i);
+            else if (f.sampleSize() == 32)
+                v = *reinterpret_cast<const qint32*>(data + i) / 2147483648.0;
+            else if (f.sampleSize() == 16)
+                v = *reinterpret_cast<const qint16*>(data + i) / 32768.0;
+            else
+                v = (quint8(data[i]) - 128) / 128.0;
+            peak = std::max(peak, std::fabs(v));
+        }
+        m_record->peak = peak;
+        m_record->bytes += n;
+        return n;
+    }
+
+private:
+    SinkRecord* m_record;
+    int m_buffer = 0;
+};
+
+// What one play showed: the sound output's set-up, the first media second
+// reported, and the pictures.
+struct PlayRecord {
+    bool started = false;
+    int firstSecond = -1;
+    QList<int> errors;
+    int frames = 0;
+    int pixelFormat = -1;
+    QSize frameSize;
+    int colours = 0; // distinct pixels of the last picture
+};
+
 WDialog* OpenDialog(QWidget* top) {
     WDialog* dialog = nullptr;
     (void)QTest::qWaitFor(
@@ -165,9 +242,22 @@ private Q_SLOTS:
     void helpOpensSettingsPage();
     void languageChangeOffersRestart_data();
     void languageChangeOffersRestart();
+    void settingReachesMedia_data();
+    void settingReachesMedia();
     void resetAsksFirst();
 
 private:
+    struct Clip {
+        QByteArray id;
+        qint64 size = 0;
+    };
+    // Packs an ffmpeg-made clip into the course folder under the item's name.
+    Clip MakeClip(const QString& idHex, bool low, const QStringList& ffmpegArgs);
+    CourseRow Item(const Clip& clip, qint64 lowSize = 0) const;
+    // Plays the item through a fresh Decoder (the GUI thread's Play, which
+    // reads the resume point) to its end; the sink's record is filled.
+    PlayRecord Play(const CourseRow& item, SinkRecord& sink);
+
     // Builds the page in a panel-sized window, as the side panel shows it.
     SSettings* Page(SDownloads* downloads = nullptr);
 
@@ -175,7 +265,72 @@ private:
     std::unique_ptr<Settings> m_settings;
     std::unique_ptr<RecordingPlatform> m_platform;
     std::unique_ptr<QWidget> m_host;
+    QTemporaryDir m_course;
+    Clip m_tone, m_grid, m_long, m_low;
 };
+
+TestSettings::Clip TestSettings::MakeClip(const QString& idHex, bool low, const QStringList& ffmpegArgs) {
+    Clip c;
+    c.id = QByteArray::fromHex(idHex.toLatin1());
+    const QString mp4 = m_course.filePath(idHex + ".mp4");
+    const QString velo = CourseModel::MediaPath(m_course.path(), c.id, low);
+    QProcess ff;
+    ff.start("ffmpeg", QStringList{"-v", "error", "-y"} + ffmpegArgs + QStringList{mp4});
+    ff.waitForFinished(120000);
+    if (ff.exitCode() != 0) qWarning() << ff.readAllStandardError();
+    QProcess::execute(VELO_EXE, {"pack", mp4, velo});
+    QFile::remove(mp4);
+    c.size = QFileInfo(velo).size();
+    return c;
+}
+
+CourseRow TestSettings::Item(const Clip& clip, qint64 lowSize) const {
+    CourseRow r;
+    r.id = clip.id;
+    r.size[0] = clip.size;
+    r.size[1] = lowSize;
+    r.cdn[0] = r.cdn[1] = 1;
+    r.folder = m_course.path();
+    return r;
+}
+
+PlayRecord TestSettings::Play(const CourseRow& item, SinkRecord& sink) {
+    PlayRecord rec;
+    Decoder decoder;
+    decoder.player()->SetSinkFactory([&sink] { return std::make_unique<RecordingSink>(&sink); });
+    // Four times the pictures' size: scaling makes new shades unless it
+    // picks the nearest pixel.
+    decoder.Resize(256, 192);
+    bool ended = false;
+    connect(&decoder, &Decoder::Started, this, [&] { rec.started = true; });
+    connect(&decoder, &Decoder::Playing, this, [&](int second) {
+        if (second == -2) ended = true;
+        if (second >= 0 && rec.firstSecond < 0) rec.firstSecond = second;
+    });
+    connect(&decoder, &Decoder::Error, this, [&](int code) {
+        rec.errors << code;
+        ended = true;
+    });
+    connect(&decoder, &Decoder::Paint, this, [&](AVFrame* frame) {
+        ++rec.frames;
+        rec.pixelFormat = frame->format;
+        rec.frameSize = QSize(frame->width, frame->height);
+        QSet<quint32> colours;
+        if (frame->format == AV_PIX_FMT_RGB32)
+            for (int y = 0; y < frame->height; ++y) {
+                const auto* line = reinterpret_cast<const quint32*>(frame->data[0] + y * frame->linesize[0]);
+                for (int x = 0; x < frame->width; ++x) colours.insert(line[x]);
+            }
+        rec.colours = colours.size();
+        av_frame_free(&frame);
+    });
+    decoder.Play(item);
+    if (!QTest::qWaitFor([&] { return ended; }, 30000)) rec.errors << -1; // never ended
+    decoder.Stop(true);
+    QCoreApplication::sendPostedEvents(); // the last pictures
+    QTest::qWait(10);
+    return rec;
+}
 
 void TestSettings::initTestCase() {
     QVERIFY(Database::Open(m_dir.filePath("data")));
@@ -184,11 +339,147 @@ void TestSettings::initTestCase() {
     m_platform = std::make_unique<RecordingPlatform>();
     qApp->setStyleSheet(StyleSheet::Build());
     siteBase = MakeSiteBase("www.tarsilo.test", "English");
+
+    const QStringList aac{"-c:a", "aac", "-b:a", "96k"};
+    m_tone = MakeClip("b00000000000000000000001", false,
+                      QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=2:sample_rate=48000", "-ac", "2"} +
+                          aac);
+    // A lossless black picture with a white grid: scaling it makes grey
+    // shades at every edge unless the scaler picks the nearest pixel.
+    m_grid = MakeClip("b00000000000000000000002", false,
+                      QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=2:sample_rate=48000", "-f",
+                                  "lavfi", "-i", "color=c=black:s=64x48:r=25:d=2", "-vf",
+                                  "drawgrid=w=8:h=8:t=2:c=white"} +
+                          aac + QStringList{"-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv420p"});
+    // Long enough that a resume point at 10 s leaves more than 30 s to play.
+    m_long = MakeClip("b00000000000000000000003", false,
+                      QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=45:sample_rate=16000", "-ac",
+                                  "1", "-c:a", "aac", "-b:a", "24k"});
+    m_low = MakeClip("b00000000000000000000004", true,
+                     QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=48000"} + aac);
+    if (m_tone.size == 0 || m_grid.size == 0 || m_long.size == 0 || m_low.size == 0) m_tone.size = 0;
+}
+
+void TestSettings::settingReachesMedia_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QString>("check");
+
+    QTest::newRow("sample type Float") << "asample" << "Float" << "tone" << "float";
+    QTest::newRow("sample type Int32") << "asample" << "Int32" << "tone" << "int32";
+    QTest::newRow("sample type UInt8") << "asample" << "UInt8" << "tone" << "uint8";
+    QTest::newRow("sample rate 22050") << "arate" << "22050" << "tone" << "rate 22050";
+    QTest::newRow("mono") << "amono" << "" << "tone" << "mono";
+    QTest::newRow("device") << "adevice" << "" << "tone" << "device";
+    QTest::newRow("amplify") << "aamp" << "" << "tone" << "twice as loud";
+    QTest::newRow("quality High (stored)") << "" << "" << "grid" << "many shades";
+    QTest::newRow("quality Low") << "quality3" << "" << "grid" << "few shades";
+    QTest::newRow("GPU") << "vgpu" << "" << "grid" << "decoder pictures";
+    QTest::newRow("low complexity file") << "vlow" << "" << "low" << "plays";
+    QTest::newRow("continue playback on (stored)") << "" << "" << "long" << "resume 10";
+    QTest::newRow("continue playback off") << "pcont" << "" << "long" << "resume 0";
+}
+
+void TestSettings::settingReachesMedia() {
+    QFETCH(QString, control);
+    QFETCH(QString, choice);
+    QFETCH(QString, clip);
+    QFETCH(QString, check);
+    if (m_tone.size == 0) QSKIP("the test clips could not be made");
+    const CourseRow item = clip == "tone"   ? Item(m_tone)
+                           : clip == "grid" ? Item(m_grid)
+                           : clip == "long" ? Item(m_long)
+                                            // The normal file is not on disk, the low one is.
+                                            : Item(Clip{m_low.id, m_low.size * 2}, m_low.size);
+
+    double before = 0;
+    if (check == "twice as loud") {
+        SinkRecord plain;
+        QVERIFY(Play(item, plain).started);
+        before = plain.peak;
+    }
+    QString deviceName;
+    if (control == "adevice") {
+        const QString system = QAudioDeviceInfo::defaultOutputDevice().deviceName();
+        for (const QString& name : SSettings::OutputDevices().mid(1))
+            if (name != system && deviceName.isEmpty()) deviceName = name;
+        if (deviceName.isEmpty()) QSKIP("the system lists no second output device");
+        choice = deviceName;
+    }
+    if (clip == "long") {
+        QSqlQuery q;
+        q.prepare("REPLACE INTO metas (id, key, num) VALUES (?, 0, 10)");
+        q.addBindValue(m_long.id);
+        QVERIFY(q.exec());
+    }
+
+    SSettings* page = Page();
+    const QHash<QString, QWidget*> buttons{{"amono", page->mono()},       {"aamp", page->amplify()},
+                                           {"quality3", page->quality(3)}, {"vgpu", page->gpu()},
+                                           {"vlow", page->lowComplexity()}, {"pcont", page->continuePlayback()}};
+    const QHash<QString, QComboBox*> combos{
+        {"asample", page->sampleType()}, {"arate", page->sampleRate()}, {"adevice", page->device()}};
+    if (buttons.contains(control)) {
+        Reveal(page, buttons[control]);
+        QVERIFY(Hits(buttons[control]));
+        Click(buttons[control]);
+        QTRY_VERIFY(!Stored(control == "quality3" ? "vquality" : control).isNull());
+    } else if (combos.contains(control)) {
+        Reveal(page, combos[control]);
+        QVERIFY(Choose(combos[control], choice));
+    }
+
+    SinkRecord sink;
+    const PlayRecord rec = Play(item, sink);
+    QVERIFY2(rec.started, qPrintable(QString("errors %1").arg(rec.errors.value(0))));
+    QVERIFY(rec.errors.isEmpty());
+    QVERIFY(sink.bytes > 0);
+    const QAudioFormat f = sink.format;
+    qInfo("%s: %d Hz, %d channels, %d bit, peak %.3f, %d pictures %dx%d with %d shades", qPrintable(check),
+          f.sampleRate(), f.channelCount(), f.sampleSize(), double(sink.peak), rec.frames, rec.frameSize.width(),
+          rec.frameSize.height(), rec.colours);
+    if (check == "float") {
+        QCOMPARE(f.sampleType(), QAudioFormat::Float);
+        QCOMPARE(f.sampleSize(), 32);
+    } else if (check == "int32") {
+        QCOMPARE(f.sampleType(), QAudioFormat::SignedInt);
+        QCOMPARE(f.sampleSize(), 32);
+    } else if (check == "uint8") {
+        QCOMPARE(f.sampleType(), QAudioFormat::UnSignedInt);
+        QCOMPARE(f.sampleSize(), 8);
+    } else if (check == "rate 22050") {
+        QCOMPARE(f.sampleRate(), 22050);
+    } else if (check == "mono") {
+        QCOMPARE(f.channelCount(), 1);
+    } else if (check == "device") {
+        QCOMPARE(sink.device.deviceName(), deviceName);
+    } else if (check == "twice as loud") {
+        QVERIFY(before > 0.05);
+        QVERIFY2(std::fabs(sink.peak / before - 2.0) < 0.2, qPrintable(QString::number(sink.peak / before)));
+    } else if (check == "many shades" || check == "few shades") {
+        QCOMPARE(rec.pixelFormat, int(AV_PIX_FMT_RGB32));
+        QCOMPARE(rec.frameSize, QSize(256, 192));
+        if (check == "many shades")
+            QVERIFY(rec.colours >= 20);
+        else
+            QVERIFY(rec.colours <= 4); // only the grid's own black and white
+    } else if (check == "decoder pictures") {
+        // No scaler: the decoder's own planar pictures at their own size.
+        QCOMPARE(rec.pixelFormat, int(AV_PIX_FMT_YUV420P));
+        QCOMPARE(rec.frameSize, QSize(64, 48));
+    } else if (check == "resume 10") {
+        // The audio seek lands on the packet at the point or just before it.
+        QVERIFY2(rec.firstSecond == 9 || rec.firstSecond == 10, qPrintable(QString::number(rec.firstSecond)));
+    } else if (check == "resume 0") {
+        QCOMPARE(rec.firstSecond, 0);
+    }
 }
 
 void TestSettings::init() {
     QSqlQuery q;
     QVERIFY(q.exec("DELETE FROM configs WHERE key <> 'ver'"));
+    QVERIFY(q.exec("DELETE FROM metas"));
     m_settings->Load();
     m_settings->SetLanguage("English");
     m_settings->ltr = true;
