@@ -110,7 +110,11 @@ SSettings::SSettings(SDownloads* downloads, QWidget* parent) : WPane(parent), m_
     // --- network
     m_form->addRow(Section(tr("Network Settings"), false));
     m_bufferLabel = new QLabel;
-    m_bufferLabel->setFixedWidth(70);
+    // A fixed width keeps the slider still while the number changes; 70 px
+    // unless the longest text needs more (it does in the shipped font).
+    m_bufferLabel->ensurePolished();
+    const int longest = m_bufferLabel->fontMetrics().horizontalAdvance(tr("Buffer") + QStringLiteral(" 100") + tr("MB"));
+    m_bufferLabel->setFixedWidth(qMax(70, longest + 4));
     m_buffer = new WSlider;
     m_buffer->setLayoutDirection(Qt::LeftToRight);
     m_buffer->setRange(1, kBufferMax);
