@@ -68,7 +68,8 @@ SSettings::SSettings(SDownloads* downloads, QWidget* parent) : WPane(parent), m_
     m_help = new BButton(QStringLiteral("help"), tr("Settings Help"), 18, 30);
     rowLayout()->addWidget(m_help);
     connect(m_help, &QPushButton::clicked, this, [] {
-        Platform::instance()->Open(QUrl(QStringLiteral("https://") + siteBase + QStringLiteral("/player/help/setting")));
+        Platform::instance()->Open(
+            QUrl(QStringLiteral("https://") + siteBase + QStringLiteral("/player/help/setting")));
     });
 
     QWidget* body = content();
@@ -86,15 +87,18 @@ SSettings::SSettings(SDownloads* downloads, QWidget* parent) : WPane(parent), m_
     m_language = Combo(Languages(), S().plang);
     m_form->addRow(tr("Language"), m_language);
     connect(m_language, &QComboBox::currentTextChanged, this, &SSettings::LanguageChanged);
-    m_continue = Check(tr("Continue Playback"), S().pcont, QStringLiteral("pcont"), [](bool on) { S().pcont = on; });
+    m_continue =
+        Check(tr("Continue Playback"), S().pcont, QStringLiteral("pcont"), [](bool on) { S().pcont = on; });
     m_form->addRow(m_continue);
-    m_pause = Check(tr("Pause on Focus Lost"), S().ppause, QStringLiteral("ppause"), [](bool on) { S().ppause = on; });
+    m_pause = Check(tr("Pause on Focus Lost"), S().ppause, QStringLiteral("ppause"),
+                    [](bool on) { S().ppause = on; });
     m_form->addRow(m_pause);
 
     // --- night download
     m_form->addRow(Section(tr("Night Download"), false));
     QStringList hours{tr("Off")};
-    for (int h = 0; h < 24; ++h) hours << QString::number(h);
+    for (int h = 0; h < 24; ++h)
+        hours << QString::number(h);
     m_from = Combo(hours, QString());
     m_form->addRow(tr("From"), m_from);
     m_till = Combo({tr("Off")}, QString());
@@ -113,7 +117,8 @@ SSettings::SSettings(SDownloads* downloads, QWidget* parent) : WPane(parent), m_
     // A fixed width keeps the slider still while the number changes; 70 px
     // unless the longest text needs more (it does in the shipped font).
     m_bufferLabel->ensurePolished();
-    const int longest = m_bufferLabel->fontMetrics().horizontalAdvance(tr("Buffer") + QStringLiteral(" 100") + tr("MB"));
+    const int longest =
+        m_bufferLabel->fontMetrics().horizontalAdvance(tr("Buffer") + QStringLiteral(" 100") + tr("MB"));
     m_bufferLabel->setFixedWidth(qMax(70, longest + 4));
     m_buffer = new WSlider;
     m_buffer->setLayoutDirection(Qt::LeftToRight);
@@ -133,12 +138,14 @@ SSettings::SSettings(SDownloads* downloads, QWidget* parent) : WPane(parent), m_
         if (!m_buffer->isSliderDown() && !(QApplication::mouseButtons() & Qt::LeftButton)) storeBuffer();
     });
     connect(m_buffer, &QSlider::sliderReleased, this, storeBuffer);
-    m_low = Check(tr("Download Low Complexity File"), S().vlow, QStringLiteral("vlow"), [](bool on) { S().vlow = on; });
+    m_low = Check(tr("Download Low Complexity File"), S().vlow, QStringLiteral("vlow"),
+                  [](bool on) { S().vlow = on; });
     m_form->addRow(m_low);
 
     // --- video
     m_form->addRow(Section(tr("Video Settings"), false));
-    m_gpu = Check(tr("Render Video Using GPU"), S().vgpu, QStringLiteral("vgpu"), [](bool on) { S().vgpu = on; });
+    m_gpu =
+        Check(tr("Render Video Using GPU"), S().vgpu, QStringLiteral("vgpu"), [](bool on) { S().vgpu = on; });
     m_form->addRow(m_gpu);
     auto* group = new QGroupBox;
     group->setFlat(true);
@@ -177,7 +184,8 @@ SSettings::SSettings(SDownloads* downloads, QWidget* parent) : WPane(parent), m_
         S().Write(QStringLiteral("asample"), type.toUtf8());
     });
     QStringList rates;
-    for (int rate : SampleRates()) rates << (rate == 0 ? tr("Auto") : QString::number(rate));
+    for (int rate : SampleRates())
+        rates << (rate == 0 ? tr("Auto") : QString::number(rate));
     m_sampleRate = Combo(rates, S().arate == 0 ? tr("Auto") : QString::number(S().arate));
     m_form->addRow(tr("Sample Rate"), m_sampleRate);
     connect(m_sampleRate, &QComboBox::currentTextChanged, this, [this] {
@@ -185,9 +193,11 @@ SSettings::SSettings(SDownloads* downloads, QWidget* parent) : WPane(parent), m_
         S().arate = index > 0 ? SampleRates().value(index) : 0;
         S().Write(QStringLiteral("arate"), S().arate);
     });
-    m_mono = Check(tr("Mono Audio"), S().amono != 0, QStringLiteral("amono"), [](bool on) { S().amono = on; });
+    m_mono =
+        Check(tr("Mono Audio"), S().amono != 0, QStringLiteral("amono"), [](bool on) { S().amono = on; });
     m_form->addRow(m_mono);
-    m_amplify = Check(tr("Amplify Audio"), S().aamp != 0, QStringLiteral("aamp"), [](bool on) { S().aamp = on; });
+    m_amplify =
+        Check(tr("Amplify Audio"), S().aamp != 0, QStringLiteral("aamp"), [](bool on) { S().aamp = on; });
     m_form->addRow(m_amplify);
 
     m_reset = new QPushButton(tr("Reset Database"));
@@ -255,9 +265,11 @@ void SSettings::FromChanged(const QString&) {
         return;
     }
     const QSignalBlocker block(m_till);
-    const int till = qMax(S().dltill, from + 1);
+    // A stored hour past the end of the day (bad input) ends the day.
+    const int till = qMin(qMax(S().dltill, from + 1), 24);
     m_till->clear();
-    for (int h = from + 1; h <= 24; ++h) m_till->addItem(QString::number(h));
+    for (int h = from + 1; h <= 24; ++h)
+        m_till->addItem(QString::number(h));
     S().dltill = till;
     S().Write(QStringLiteral("dltill"), till);
     m_till->setCurrentIndex(m_till->findText(QString::number(till)));

@@ -32,10 +32,10 @@ public:
     explicit SSettings(SDownloads* downloads, QWidget* parent = nullptr);
 
     // The texts the drop-downs offer.
-    static QStringList Languages();       // the build's language list, in order
-    static QStringList OutputDevices();   // "Default Output Device", then the system's
-    static QStringList SampleTypes();     // "Auto", "Float", "Int16", "Int32", "UInt8"
-    static QList<int> SampleRates();      // 0 ("Auto"), 48000 ... 8000
+    static QStringList Languages();     // the build's language list, in order
+    static QStringList OutputDevices(); // "Default Output Device", then the system's
+    static QStringList SampleTypes();   // "Auto", "Float", "Int16", "Int32", "UInt8"
+    static QList<int> SampleRates();    // 0 ("Auto"), 48000 ... 8000
 
     QComboBox* language() const { return m_language; }
     QCheckBox* continuePlayback() const { return m_continue; }

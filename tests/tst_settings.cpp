@@ -134,8 +134,8 @@ bool Choose(QComboBox* combo, const QString& text) {
     QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, Qt::NoModifier, popup->mapFromGlobal(global));
     const bool closed = QTest::qWaitFor([&] { return !view->isVisible(); }, 2000);
     if (combo->currentText() != text)
-        qWarning() << "chose" << combo->currentText() << "for" << text << "popup" << popup->geometry() << "item"
-                   << global << QApplication::widgetAt(global);
+        qWarning() << "chose" << combo->currentText() << "for" << text << "popup" << popup->geometry()
+                   << "item" << global << QApplication::widgetAt(global);
     return closed && combo->currentText() == text;
 }
 
@@ -144,7 +144,6 @@ void Reveal(SSettings* page, QWidget* w) {
     page->scrollArea()->ensureWidgetVisible(w, 10, 40);
     QTest::qWait(10);
 }
-
 
 // A sound output that takes everything at once and keeps what it was given:
 // the device, the format and the loudest sample written (0..1).
@@ -319,7 +318,8 @@ PlayRecord TestSettings::Play(const CourseRow& item, SinkRecord& sink) {
         if (frame->format == AV_PIX_FMT_RGB32)
             for (int y = 0; y < frame->height; ++y) {
                 const auto* line = reinterpret_cast<const quint32*>(frame->data[0] + y * frame->linesize[0]);
-                for (int x = 0; x < frame->width; ++x) colours.insert(line[x]);
+                for (int x = 0; x < frame->width; ++x)
+                    colours.insert(line[x]);
             }
         rec.colours = colours.size();
         av_frame_free(&frame);
@@ -341,22 +341,24 @@ void TestSettings::initTestCase() {
     siteBase = MakeSiteBase("www.tarsilo.test", "English");
 
     const QStringList aac{"-c:a", "aac", "-b:a", "96k"};
-    m_tone = MakeClip("b00000000000000000000001", false,
-                      QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=2:sample_rate=48000", "-ac", "2"} +
-                          aac);
+    m_tone = MakeClip(
+        "b00000000000000000000001", false,
+        QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=2:sample_rate=48000", "-ac", "2"} +
+            aac);
     // A lossless black picture with a white grid: scaling it makes grey
     // shades at every edge unless the scaler picks the nearest pixel.
     m_grid = MakeClip("b00000000000000000000002", false,
-                      QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=2:sample_rate=48000", "-f",
-                                  "lavfi", "-i", "color=c=black:s=64x48:r=25:d=2", "-vf",
+                      QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=2:sample_rate=48000",
+                                  "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=2", "-vf",
                                   "drawgrid=w=8:h=8:t=2:c=white"} +
                           aac + QStringList{"-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv420p"});
     // Long enough that a resume point at 10 s leaves more than 30 s to play.
     m_long = MakeClip("b00000000000000000000003", false,
-                      QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=45:sample_rate=16000", "-ac",
-                                  "1", "-c:a", "aac", "-b:a", "24k"});
-    m_low = MakeClip("b00000000000000000000004", true,
-                     QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=48000"} + aac);
+                      QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=45:sample_rate=16000",
+                                  "-ac", "1", "-c:a", "aac", "-b:a", "24k"});
+    m_low =
+        MakeClip("b00000000000000000000004", true,
+                 QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=48000"} + aac);
     if (m_tone.size == 0 || m_grid.size == 0 || m_long.size == 0 || m_low.size == 0) m_tone.size = 0;
 }
 
@@ -366,19 +368,58 @@ void TestSettings::settingReachesMedia_data() {
     QTest::addColumn<QString>("clip");
     QTest::addColumn<QString>("check");
 
-    QTest::newRow("sample type Float") << "asample" << "Float" << "tone" << "float";
-    QTest::newRow("sample type Int32") << "asample" << "Int32" << "tone" << "int32";
-    QTest::newRow("sample type UInt8") << "asample" << "UInt8" << "tone" << "uint8";
-    QTest::newRow("sample rate 22050") << "arate" << "22050" << "tone" << "rate 22050";
-    QTest::newRow("mono") << "amono" << "" << "tone" << "mono";
-    QTest::newRow("device") << "adevice" << "" << "tone" << "device";
-    QTest::newRow("amplify") << "aamp" << "" << "tone" << "twice as loud";
-    QTest::newRow("quality High (stored)") << "" << "" << "grid" << "many shades";
-    QTest::newRow("quality Low") << "quality3" << "" << "grid" << "few shades";
-    QTest::newRow("GPU") << "vgpu" << "" << "grid" << "decoder pictures";
-    QTest::newRow("low complexity file") << "vlow" << "" << "low" << "plays";
-    QTest::newRow("continue playback on (stored)") << "" << "" << "long" << "resume 10";
-    QTest::newRow("continue playback off") << "pcont" << "" << "long" << "resume 0";
+    QTest::newRow("sample type Float") << "asample"
+                                       << "Float"
+                                       << "tone"
+                                       << "float";
+    QTest::newRow("sample type Int32") << "asample"
+                                       << "Int32"
+                                       << "tone"
+                                       << "int32";
+    QTest::newRow("sample type UInt8") << "asample"
+                                       << "UInt8"
+                                       << "tone"
+                                       << "uint8";
+    QTest::newRow("sample rate 22050") << "arate"
+                                       << "22050"
+                                       << "tone"
+                                       << "rate 22050";
+    QTest::newRow("mono") << "amono"
+                          << ""
+                          << "tone"
+                          << "mono";
+    QTest::newRow("device") << "adevice"
+                            << ""
+                            << "tone"
+                            << "device";
+    QTest::newRow("amplify") << "aamp"
+                             << ""
+                             << "tone"
+                             << "twice as loud";
+    QTest::newRow("quality High (stored)") << ""
+                                           << ""
+                                           << "grid"
+                                           << "many shades";
+    QTest::newRow("quality Low") << "quality3"
+                                 << ""
+                                 << "grid"
+                                 << "few shades";
+    QTest::newRow("GPU") << "vgpu"
+                         << ""
+                         << "grid"
+                         << "decoder pictures";
+    QTest::newRow("low complexity file") << "vlow"
+                                         << ""
+                                         << "low"
+                                         << "plays";
+    QTest::newRow("continue playback on (stored)") << ""
+                                                   << ""
+                                                   << "long"
+                                                   << "resume 10";
+    QTest::newRow("continue playback off") << "pcont"
+                                           << ""
+                                           << "long"
+                                           << "resume 0";
 }
 
 void TestSettings::settingReachesMedia() {
@@ -415,9 +456,9 @@ void TestSettings::settingReachesMedia() {
     }
 
     SSettings* page = Page();
-    const QHash<QString, QWidget*> buttons{{"amono", page->mono()},       {"aamp", page->amplify()},
-                                           {"quality3", page->quality(3)}, {"vgpu", page->gpu()},
-                                           {"vlow", page->lowComplexity()}, {"pcont", page->continuePlayback()}};
+    const QHash<QString, QWidget*> buttons{
+        {"amono", page->mono()}, {"aamp", page->amplify()},       {"quality3", page->quality(3)},
+        {"vgpu", page->gpu()},   {"vlow", page->lowComplexity()}, {"pcont", page->continuePlayback()}};
     const QHash<QString, QComboBox*> combos{
         {"asample", page->sampleType()}, {"arate", page->sampleRate()}, {"adevice", page->device()}};
     if (buttons.contains(control)) {
@@ -437,8 +478,8 @@ void TestSettings::settingReachesMedia() {
     QVERIFY(sink.bytes > 0);
     const QAudioFormat f = sink.format;
     qInfo("%s: %d Hz, %d channels, %d bit, peak %.3f, %d pictures %dx%d with %d shades", qPrintable(check),
-          f.sampleRate(), f.channelCount(), f.sampleSize(), double(sink.peak), rec.frames, rec.frameSize.width(),
-          rec.frameSize.height(), rec.colours);
+          f.sampleRate(), f.channelCount(), f.sampleSize(), double(sink.peak), rec.frames,
+          rec.frameSize.width(), rec.frameSize.height(), rec.colours);
     if (check == "float") {
         QCOMPARE(f.sampleType(), QAudioFormat::Float);
         QCOMPARE(f.sampleSize(), 32);
@@ -538,9 +579,10 @@ void TestSettings::pageShowsStoredValues() {
     // Texts of the page and its order: sections first in each group, the
     // reset button last before the spacer.
     QStringList sections;
-    for (QLabel* l : page->findChildren<QLabel*>("sect")) sections << l->text();
-    QCOMPARE(sections, QStringList({"General Settings", "Night Download", "Network Settings", "Video Settings",
-                                    "Audio Settings"}));
+    for (QLabel* l : page->findChildren<QLabel*>("sect"))
+        sections << l->text();
+    QCOMPARE(sections, QStringList({"General Settings", "Night Download", "Network Settings",
+                                    "Video Settings", "Audio Settings"}));
     QCOMPARE(page->title()->text(), QString("Settings"));
     QCOMPARE(page->helpButton()->toolTip(), QString("Settings Help"));
     QCOMPARE(page->resetButton()->text(), QString("Reset Application Database"));
@@ -556,20 +598,48 @@ void TestSettings::controlsWriteKeys_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QByteArray>("stored");
 
-    QTest::newRow("continue playback off") << "pcont" << "" << "pcont" << QByteArray("0");
-    QTest::newRow("pause on focus on") << "ppause" << "" << "ppause" << QByteArray("1");
-    QTest::newRow("low complexity on") << "vlow" << "" << "vlow" << QByteArray("1");
-    QTest::newRow("GPU on") << "vgpu" << "" << "vgpu" << QByteArray("1");
-    QTest::newRow("quality Medium") << "quality2" << "" << "vquality" << QByteArray("2");
-    QTest::newRow("quality Low") << "quality3" << "" << "vquality" << QByteArray("3");
-    QTest::newRow("mono on") << "amono" << "" << "amono" << QByteArray("1");
-    QTest::newRow("amplify on") << "aamp" << "" << "aamp" << QByteArray("1");
-    QTest::newRow("sample type Float") << "asample" << "Float" << "asample" << QByteArray("Float");
-    QTest::newRow("sample type UInt8") << "asample" << "UInt8" << "asample" << QByteArray("UInt8");
-    QTest::newRow("sample rate 44100") << "arate" << "44100" << "arate" << QByteArray("44100");
-    QTest::newRow("sample rate 8000") << "arate" << "8000" << "arate" << QByteArray("8000");
-    QTest::newRow("From 3") << "dlfrom" << "3" << "dlfrom" << QByteArray("3");
-    QTest::newRow("language Farsi") << "plang" << "Farsi" << "plang" << QByteArray("Farsi");
+    QTest::newRow("continue playback off") << "pcont"
+                                           << ""
+                                           << "pcont" << QByteArray("0");
+    QTest::newRow("pause on focus on") << "ppause"
+                                       << ""
+                                       << "ppause" << QByteArray("1");
+    QTest::newRow("low complexity on") << "vlow"
+                                       << ""
+                                       << "vlow" << QByteArray("1");
+    QTest::newRow("GPU on") << "vgpu"
+                            << ""
+                            << "vgpu" << QByteArray("1");
+    QTest::newRow("quality Medium") << "quality2"
+                                    << ""
+                                    << "vquality" << QByteArray("2");
+    QTest::newRow("quality Low") << "quality3"
+                                 << ""
+                                 << "vquality" << QByteArray("3");
+    QTest::newRow("mono on") << "amono"
+                             << ""
+                             << "amono" << QByteArray("1");
+    QTest::newRow("amplify on") << "aamp"
+                                << ""
+                                << "aamp" << QByteArray("1");
+    QTest::newRow("sample type Float") << "asample"
+                                       << "Float"
+                                       << "asample" << QByteArray("Float");
+    QTest::newRow("sample type UInt8") << "asample"
+                                       << "UInt8"
+                                       << "asample" << QByteArray("UInt8");
+    QTest::newRow("sample rate 44100") << "arate"
+                                       << "44100"
+                                       << "arate" << QByteArray("44100");
+    QTest::newRow("sample rate 8000") << "arate"
+                                      << "8000"
+                                      << "arate" << QByteArray("8000");
+    QTest::newRow("From 3") << "dlfrom"
+                            << "3"
+                            << "dlfrom" << QByteArray("3");
+    QTest::newRow("language Farsi") << "plang"
+                                    << "Farsi"
+                                    << "plang" << QByteArray("Farsi");
     const QStringList devices = SSettings::OutputDevices();
     if (devices.size() > 1)
         QTest::newRow("device") << "adevice" << devices.at(1) << "adevice" << devices.at(1).toUtf8();
@@ -581,12 +651,18 @@ void TestSettings::controlsWriteKeys() {
     QFETCH(QString, key);
     QFETCH(QByteArray, stored);
     SSettings* page = Page();
-    const QHash<QString, QWidget*> buttons{
-        {"pcont", page->continuePlayback()}, {"ppause", page->pauseOnFocus()}, {"vlow", page->lowComplexity()},
-        {"vgpu", page->gpu()},                {"quality2", page->quality(2)},   {"quality3", page->quality(3)},
-        {"amono", page->mono()},              {"aamp", page->amplify()}};
-    const QHash<QString, QComboBox*> combos{{"asample", page->sampleType()}, {"arate", page->sampleRate()},
-                                            {"dlfrom", page->from()},        {"plang", page->language()},
+    const QHash<QString, QWidget*> buttons{{"pcont", page->continuePlayback()},
+                                           {"ppause", page->pauseOnFocus()},
+                                           {"vlow", page->lowComplexity()},
+                                           {"vgpu", page->gpu()},
+                                           {"quality2", page->quality(2)},
+                                           {"quality3", page->quality(3)},
+                                           {"amono", page->mono()},
+                                           {"aamp", page->amplify()}};
+    const QHash<QString, QComboBox*> combos{{"asample", page->sampleType()},
+                                            {"arate", page->sampleRate()},
+                                            {"dlfrom", page->from()},
+                                            {"plang", page->language()},
                                             {"adevice", page->device()}};
     if (key != "plang") QVERIFY(Stored(key).isNull());
     if (buttons.contains(control)) {
@@ -603,8 +679,8 @@ void TestSettings::controlsWriteKeys() {
     // (decoder, byte source, window) read the record.
     Settings fresh;
     const auto fields = [](const Settings& s) {
-        return QVariantList{s.plang, s.pcont, s.ppause, s.pcache, s.dlfrom, s.dltill, s.vlow,  s.vgpu,
-                            s.vquality, s.adevice, s.arate, s.asample, s.amono != 0, s.aamp != 0};
+        return QVariantList{s.plang, s.pcont,    s.ppause,  s.pcache, s.dlfrom,  s.dltill,     s.vlow,
+                            s.vgpu,  s.vquality, s.adevice, s.arate,  s.asample, s.amono != 0, s.aamp != 0};
     };
     QCOMPARE(fields(*m_settings), fields(fresh));
     // A language change asks about restarting; close the question.
@@ -623,18 +699,27 @@ void TestSettings::nightWindow_data() {
     QTest::addColumn<QPoint>("window");  // the last SetWindow
 
     const QStringList off{"Off"};
-    QTest::newRow("off at start") << -1 << 0 << "" << "Off" << off << false << 0 << QPoint(-1, 0) << QPoint(-1, 0);
+    QTest::newRow("off at start") << -1 << 0 << ""
+                                  << "Off" << off << false << 0 << QPoint(-1, 0) << QPoint(-1, 0);
     QTest::newRow("stored 1 to 5 at start")
-        << 1 << 5 << "" << "5" << QStringList{"2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14",
-                                              "15", "16", "17", "18", "19", "20", "21", "22", "23", "24"}
+        << 1 << 5 << ""
+        << "5" << QStringList{"2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "13",
+                              "14", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24"}
         << true << 5 << QPoint(1, 5) << QPoint(1, 5);
-    QTest::newRow("From 22 over Till 6") << -1 << 6 << "22" << "23" << QStringList{"23", "24"} << true << 23
-                                         << QPoint(-1, 0) << QPoint(22, 23);
-    QTest::newRow("From 5 keeps Till 24") << -1 << 24 << "5" << "24" << QStringList() << true << 24
-                                          << QPoint(-1, 0) << QPoint(5, 24);
-    QTest::newRow("Off keeps Till") << 20 << 22 << "Off" << "22" << QStringList{"21", "22", "23", "24"} << false
-                                    << 22 << QPoint(20, 22) << QPoint(-1, 0);
-    QTest::newRow("hour no day has") << 31 << 32 << "" << "Off" << off << false << 32 << QPoint(-1, 0) << QPoint(-1, 0);
+    QTest::newRow("From 22 over Till 6")
+        << -1 << 6 << "22"
+        << "23" << QStringList{"23", "24"} << true << 23 << QPoint(-1, 0) << QPoint(22, 23);
+    QTest::newRow("From 5 keeps Till 24")
+        << -1 << 24 << "5"
+        << "24" << QStringList() << true << 24 << QPoint(-1, 0) << QPoint(5, 24);
+    QTest::newRow("Off keeps Till") << 20 << 22 << "Off"
+                                    << "22" << QStringList{"21", "22", "23", "24"} << false << 22
+                                    << QPoint(20, 22) << QPoint(-1, 0);
+    QTest::newRow("stored Till past midnight")
+        << 21 << 30 << ""
+        << "24" << QStringList{"22", "23", "24"} << true << 24 << QPoint(21, 24) << QPoint(21, 24);
+    QTest::newRow("hour no day has") << 31 << 32 << ""
+                                     << "Off" << off << false << 32 << QPoint(-1, 0) << QPoint(-1, 0);
 }
 
 void TestSettings::nightWindow() {
@@ -667,7 +752,8 @@ void TestSettings::nightWindow() {
     QCOMPARE(page->till()->isEnabled(), tillEnabled);
     if (!tillItems.isEmpty()) {
         QStringList items;
-        for (int i = 0; i < page->till()->count(); ++i) items << page->till()->itemText(i);
+        for (int i = 0; i < page->till()->count(); ++i)
+            items << page->till()->itemText(i);
         QCOMPARE(items, tillItems);
     }
     QCOMPARE(m_settings->dltill, dltill);
@@ -710,7 +796,8 @@ void TestSettings::bufferWrittenOnRelease() {
     QWidget* top = slider->window();
     QWindow* window = top->windowHandle();
     const auto at = [&](double fraction) {
-        return top->mapFromGlobal(slider->mapToGlobal(QPoint(int(slider->width() * fraction), slider->height() / 2)));
+        return top->mapFromGlobal(
+            slider->mapToGlobal(QPoint(int(slider->width() * fraction), slider->height() / 2)));
     };
     // Press near the start, drag to the middle: the label follows, nothing is stored.
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(0.1));
@@ -766,7 +853,9 @@ void TestSettings::resetAsksFirst() {
     Click(page->resetButton());
     WDialog* dialog = OpenDialog(m_host.get());
     QVERIFY(dialog);
-    QVERIFY(qobject_cast<QLabel*>(dialog->body())->text().contains("Resetting the program deletes all registered courses"));
+    QVERIFY(qobject_cast<QLabel*>(dialog->body())
+                ->text()
+                .contains("Resetting the program deletes all registered courses"));
     Click(DialogButton(dialog, "Cancel"));
     QTRY_VERIFY(!dialog->isVisible());
     QCOMPARE(m_platform->restarts, 0);

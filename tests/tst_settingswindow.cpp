@@ -96,7 +96,8 @@ public:
                             "--latency-msec=10 --raw > \"$0\"",
                             m_file});
         if (!m_proc.waitForStarted(5000)) return false;
-        for (int i = 0; i < 500 && QFileInfo(m_file).size() < rate / 10; ++i) QThread::msleep(10);
+        for (int i = 0; i < 500 && QFileInfo(m_file).size() < rate / 10; ++i)
+            QThread::msleep(10);
         return QFileInfo(m_file).size() > 0;
     }
     // Interleaved left, right samples.
@@ -162,7 +163,8 @@ bool Click(QWidget* w) {
         p = QPoint(w->isLeftToRight() ? x : w->width() - x, w->height() / 2);
     }
     QWidget* top = w->window();
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, top->mapFromGlobal(w->mapToGlobal(p)));
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      top->mapFromGlobal(w->mapToGlobal(p)));
     return true;
 }
 
@@ -235,7 +237,8 @@ TestSettingsWindow::Play TestSettingsWindow::OpenAndPlay(Win& win, const QString
     Play play;
     SCourses* library = win.sidePanel()->library();
     WCourse* row = nullptr;
-    if (!QTest::qWaitFor([&] { return (row = library->findChild<WCourse*>()) && row->isVisible(); }, 5000)) return play;
+    if (!QTest::qWaitFor([&] { return (row = library->findChild<WCourse*>()) && row->isVisible(); }, 5000))
+        return play;
     Click(row);
     SCourse* page = win.sidePanel()->coursePage();
     if (!QTest::qWaitFor([&] { return page->isVisible(); }, 20000)) return play;
@@ -254,7 +257,8 @@ TestSettingsWindow::Play TestSettingsWindow::OpenAndPlay(Win& win, const QString
         if (f->format != AV_PIX_FMT_RGB32 || play.pictures % 10 != 5) return;
         for (int y = 0; y < f->height; ++y) {
             const auto* line = reinterpret_cast<const quint32*>(f->data[0] + y * f->linesize[0]);
-            for (int x = 0; x < f->width; ++x) shades.insert(line[x]);
+            for (int x = 0; x < f->width; ++x)
+                shades.insert(line[x]);
         }
         play.shades = qMax(play.shades, shades.size());
         shades.clear();
@@ -285,9 +289,30 @@ void TestSettingsWindow::settingsChangePlaybackAndLanguage() {
     // tone on the left channel only, 3 s.
     const QString mp4 = dir.filePath("grid.mp4");
     QProcess ff;
-    ff.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "aevalsrc=0.4*sin(2*PI*440*t)|0:s=48000:d=3",
-                        "-f", "lavfi", "-i", "color=c=black:s=64x48:r=25:d=3", "-vf", "drawgrid=w=8:h=8:t=2:c=white",
-                        "-c:a", "aac", "-b:a", "128k", "-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv420p", mp4});
+    ff.start("ffmpeg", {"-v",
+                        "error",
+                        "-y",
+                        "-f",
+                        "lavfi",
+                        "-i",
+                        "aevalsrc=0.4*sin(2*PI*440*t)|0:s=48000:d=3",
+                        "-f",
+                        "lavfi",
+                        "-i",
+                        "color=c=black:s=64x48:r=25:d=3",
+                        "-vf",
+                        "drawgrid=w=8:h=8:t=2:c=white",
+                        "-c:a",
+                        "aac",
+                        "-b:a",
+                        "128k",
+                        "-c:v",
+                        "libx264",
+                        "-qp",
+                        "0",
+                        "-pix_fmt",
+                        "yuv420p",
+                        mp4});
     QVERIFY(ff.waitForFinished(120000) && ff.exitCode() == 0);
     const QString velo = CourseModel::MediaPath(folder, kItem, false);
     QCOMPARE(QProcess::execute(VELO_EXE, {"pack", mp4, velo}), 0);
@@ -336,7 +361,7 @@ void TestSettingsWindow::settingsChangePlaybackAndLanguage() {
           before.pixelFormat, before.channels.left, before.channels.difference, before.channels.frames);
     QVERIFY(before.pictures > 10);
     QCOMPARE(before.pixelFormat, int(AV_PIX_FMT_YUV420P));
-    QVERIFY(before.channels.frames > StereoRecorder::rate); // over a second of sound
+    QVERIFY(before.channels.frames > StereoRecorder::rate);           // over a second of sound
     QVERIFY(before.channels.difference > 0.5 * before.channels.left); // the right channel is silent
 
     SSettings* page = OpenSettings(*win);
@@ -355,8 +380,9 @@ void TestSettingsWindow::settingsChangePlaybackAndLanguage() {
     Click(page->backButton());
 
     const Play after = OpenAndPlay(*win, dir.filePath("after.raw"));
-    qInfo("after: %d pictures, format %d with %d shades, left %.3f, left-right %.3f over %d frames", after.pictures,
-          after.pixelFormat, after.shades, after.channels.left, after.channels.difference, after.channels.frames);
+    qInfo("after: %d pictures, format %d with %d shades, left %.3f, left-right %.3f over %d frames",
+          after.pictures, after.pixelFormat, after.shades, after.channels.left, after.channels.difference,
+          after.channels.frames);
     QVERIFY(after.pictures > 10);
     QCOMPARE(after.pixelFormat, int(AV_PIX_FMT_RGB32)); // scaled on the CPU now
     QVERIFY(after.shades > 0 && after.shades <= 4);     // nearest pixel: no new shades
