@@ -4,7 +4,8 @@
 // then "Mono Audio", the GPU surface off and Quality "Low" are chosen on the
 // page, the course is opened again and the same item plays with both
 // channels equal on the sink's monitor and pictures scaled by picking the
-// nearest pixel. Last, "Farsi" and "Restart": the program starts again right
+// nearest pixel ("Pause on Focus Lost", chosen too, pauses it while the
+// window has no focus). Last, "Farsi" and "Restart": the program starts again right
 // to left. Pictures of the page in English and Farsi go to <build>/screens/.
 // The course opens from its stored description: no server is reached.
 #include "app/Startup.h"
@@ -211,6 +212,7 @@ private:
         int pixelFormat = -1;
         int shades = 0;
         int pictures = 0;
+        QList<bool> focus; // playing after losing focus, after regaining it
     };
     // Opens the course from the library, clicks the item and records the
     // monitor until the item ends; then back to the library.
@@ -264,8 +266,18 @@ TestSettingsWindow::Play TestSettingsWindow::OpenAndPlay(Win& win, const QString
         shades.clear();
     });
     bool ended = false;
+    // At the first second the window loses and regains focus, as when the
+    // user switches to another window and back.
     auto end = connect(win.decoder(), &Decoder::Playing, this, [&](int second) {
         if (second == -2) ended = true;
+        if (second == 1 && play.focus.isEmpty()) {
+            QEvent deactivate(QEvent::WindowDeactivate);
+            QCoreApplication::sendEvent(&win, &deactivate);
+            play.focus << win.playing();
+            QEvent activate(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(&win, &activate);
+            play.focus << win.playing();
+        }
     });
     StereoRecorder recorder;
     if (!recorder.Start(recording)) qWarning("the monitor does not record");
@@ -363,19 +375,22 @@ void TestSettingsWindow::settingsChangePlaybackAndLanguage() {
     QCOMPARE(before.pixelFormat, int(AV_PIX_FMT_YUV420P));
     QVERIFY(before.channels.frames > StereoRecorder::rate);           // over a second of sound
     QVERIFY(before.channels.difference > 0.5 * before.channels.left); // the right channel is silent
+    QCOMPARE(before.focus, QList<bool>({true, true}));                // focus changes do not pause
 
     SSettings* page = OpenSettings(*win);
     QVERIFY(page);
     QCOMPARE(page->title()->text(), QString("Settings"));
     QVERIFY(page->isLeftToRight());
     win->grab().save(shots + "/settings-en.png");
-    for (QWidget* w : std::initializer_list<QWidget*>{page->mono(), page->gpu(), page->quality(3)}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{page->pauseOnFocus(), page->mono(), page->gpu(), page->quality(3)}) {
         Reveal(page, w);
         QVERIFY(Click(w));
     }
     QTRY_COMPARE(Stored("amono"), QByteArray("1"));
     QCOMPARE(Stored("vgpu"), QByteArray("0"));
     QCOMPARE(Stored("vquality"), QByteArray("3"));
+    QCOMPARE(Stored("ppause"), QByteArray("1"));
     win->grab().save(shots + "/settings-en-audio.png");
     Click(page->backButton());
 
@@ -389,6 +404,7 @@ void TestSettingsWindow::settingsChangePlaybackAndLanguage() {
     QVERIFY(after.channels.frames > StereoRecorder::rate);
     QVERIFY(after.channels.left > 0.05);
     QVERIFY(after.channels.difference < 0.02 * after.channels.left + 0.002); // both channels equal
+    QCOMPARE(after.focus, QList<bool>({false, true})); // paused while the window had no focus
 
     // Farsi, then "Restart".
     page = OpenSettings(*win);
