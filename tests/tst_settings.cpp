@@ -41,6 +41,7 @@
 #include <QTest>
 #include <QTranslator>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <memory>
@@ -811,6 +812,15 @@ void TestSettings::bufferWrittenOnRelease() {
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(0.5));
     QTRY_COMPARE(Stored("pcache"), QByteArray::number(moved));
     QCOMPARE(m_settings->pcache, moved);
+
+    // The wheel has no release: what the label shows is stored at once.
+    const QPoint centre = slider->rect().center();
+    QWheelEvent wheel(centre, slider->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &wheel);
+    QVERIFY(slider->value() != moved);
+    QCOMPARE(page->bufferLabel()->text(), QString("Buffer %1MB").arg(slider->value()));
+    QCOMPARE(Stored("pcache"), QByteArray::number(slider->value()));
 }
 
 void TestSettings::helpOpensSettingsPage() {
