@@ -39,6 +39,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -115,6 +116,10 @@ bool Hits(QWidget* w) {
 
 // A left click at w's centre, delivered through its top-level window.
 void Click(QWidget* w) {
+    // A tool tip left by the pointer's last place may lie over the target.
+    QToolTip::hideText();
+    // The page may still be settling after a scroll.
+    (void)QTest::qWaitFor([w] { return Hits(w); }, 1000);
     QWidget* top = w->window();
     const QPoint global = VisibleCentre(w);
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, top->mapFromGlobal(global));

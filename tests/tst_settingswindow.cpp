@@ -48,6 +48,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QThread>
 #include <QTranslator>
 
@@ -154,8 +155,17 @@ bool Hits(QWidget* w) {
 
 // A left click at w's visible place, delivered through its window.
 bool Click(QWidget* w) {
-    if (!Hits(w)) {
-        qWarning() << w << "is not where a click would reach it";
+    // A tool tip left by the pointer's last place may lie over the target.
+    QToolTip::hideText();
+    // The display is shared: another program's window may have come over ours.
+    w->window()->raise();
+    // The page may still be settling after a scroll.
+    if (!QTest::qWaitFor([w] { return Hits(w); }, 1000)) {
+        qWarning() << w << "is not where a click would reach it:" << w->isVisible() << w->size()
+                   << QApplication::widgetAt(w->mapToGlobal(w->rect().center()))
+                   << w->mapTo(w->window(), QPoint()) << w->window()->geometry()
+                   << QGuiApplication::topLevelAt(w->mapToGlobal(w->rect().center()))
+                   << QApplication::topLevelAt(w->mapToGlobal(w->rect().center()));
         return false;
     }
     QPoint p = w->rect().center();
@@ -392,7 +402,7 @@ void TestSettingsWindow::settingsChangePlaybackAndLanguage() {
     QCOMPARE(Stored("vquality"), QByteArray("3"));
     QCOMPARE(Stored("ppause"), QByteArray("1"));
     win->grab().save(shots + "/settings-en-audio.png");
-    Click(page->backButton());
+    QVERIFY(Click(page->backButton()));
 
     const Play after = OpenAndPlay(*win, dir.filePath("after.raw"));
     qInfo("after: %d pictures, format %d with %d shades, left %.3f, left-right %.3f over %d frames",
