@@ -55,6 +55,8 @@ public:
     QPushButton* resetButton() const { return m_reset; }
     BButton* helpButton() const { return m_help; }
     QFormLayout* form() const { return m_form; }
+    // The last "From" hour handed to the download queue, -1 for off.
+    int lastFrom() const { return m_lastFrom; }
 
 Q_SIGNALS:
     // Sent with every night window handed to the download queue.

@@ -11,7 +11,6 @@
 #include "app/WDialog.h"
 #include "course/BButton.h"
 #include "course/CourseModel.h"
-#include "downloads/SDownloads.h"
 #include "media/AudioSink.h"
 #include "media/Decoder.h"
 #include "platform/Platform.h"
@@ -264,7 +263,7 @@ private:
     PlayRecord Play(const CourseRow& item, SinkRecord& sink);
 
     // Builds the page in a panel-sized window, as the side panel shows it.
-    SSettings* Page(SDownloads* downloads = nullptr);
+    SSettings* Page();
 
     QTemporaryDir m_dir;
     std::unique_ptr<Settings> m_settings;
@@ -538,12 +537,13 @@ void TestSettings::cleanup() {
     m_host.reset();
 }
 
-SSettings* TestSettings::Page(SDownloads* downloads) {
+SSettings* TestSettings::Page() {
     m_host = std::make_unique<QWidget>();
     m_host->setObjectName("side");
     auto* layout = new QVBoxLayout(m_host.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* page = new SSettings(downloads, m_host.get());
+    // Without the download queue: what it is handed shows in Window.
+    auto* page = new SSettings(nullptr, m_host.get());
     layout->addWidget(page);
     page->show();
     m_host->resize(350, 560);
@@ -742,10 +742,14 @@ void TestSettings::nightWindow() {
     Store("dltill", QByteArray::number(storedTill));
     m_settings->Load();
 
-    SDownloads downloads;
-    SSettings* page = Page(&downloads);
-    // Building the page applied the stored window.
-    QCOMPARE(QPoint(downloads.from(), downloads.till()), initial);
+    SSettings* page = Page();
+    // Building the page applied the stored window: From as remembered, Till
+    // as shown.
+    const auto applied = [page] {
+        const int from = page->lastFrom();
+        return QPoint(from, from < 0 ? 0 : page->till()->currentText().toInt());
+    };
+    QCOMPARE(applied(), initial);
     QSignalSpy spy(page, &SSettings::Window);
     if (!choose.isEmpty()) {
         Reveal(page, page->from());
@@ -753,7 +757,7 @@ void TestSettings::nightWindow() {
         QCOMPARE(spy.size(), 1);
         QCOMPARE(QPoint(spy.last().at(0).toInt(), spy.last().at(1).toInt()), window);
     }
-    QCOMPARE(QPoint(downloads.from(), downloads.till()), window);
+    QCOMPARE(applied(), window);
     QCOMPARE(page->till()->currentText(), shownTill);
     QCOMPARE(page->till()->isEnabled(), tillEnabled);
     if (!tillItems.isEmpty()) {
