@@ -20,6 +20,7 @@
 #include "net/UserRecords.h"
 #include "net/VersionCheck.h"
 #include "platform/Platform.h"
+#include "settings/SSettings.h"
 #include "store/AppGlobals.h"
 #include "store/Database.h"
 #include "store/Settings.h"
@@ -89,6 +90,7 @@ Win::Win(QWidget* parent) : QFrame(parent) {
     // Before the settings page, which applies the stored night window to it.
     m_downloads = new SDownloads;
     m_side->SetDownloads(m_downloads);
+    m_side->SetSettings(new SSettings(m_downloads, m_side));
     Placement();
     m_grip = new QSizeGrip(this);
     m_grip->setFixedSize(16, 16);
