@@ -5,7 +5,9 @@
 // length, picture names that are paths, markup in every text and statuses outside the
 // usual ranges. Nothing may crash, nothing may be written outside the course's "data"
 // folder, the stored course may only change for a well-formed description, a report
-// stays queued unless the server took it, and markup reaches the user as text.
+// stays queued unless the server took it, and markup reaches the user as text. The
+// test runs the server itself (NETBOX_NO_SERVER=1), so that one case can give the
+// application host a certificate from a CA the client does not trust.
 #include "app/MError.h"
 #include "net/AppServer.h"
 #include "net/CourseRefresh.h"
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -77,6 +80,32 @@ class TestBadAnswers : public QObject {
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Settings> m_settings;
     std::unique_ptr<QNetworkAccessManager> m_nam;
+    QProcess m_server;
+
+    // The sandbox's server, with the trusted certificate or with the look-alike one
+    // that another CA signed.
+    bool StartServer(bool untrusted) {
+        const QString ready = qEnvironmentVariable("NETBOX_DIR") + "/bad-answers-ready";
+        QFile::remove(ready);
+        const QString cert = untrusted ? "NETBOX_OTHER_CERT" : "NETBOX_CERT";
+        const QString key = untrusted ? "NETBOX_OTHER_KEY" : "NETBOX_KEY";
+        m_server.start(qEnvironmentVariable("TARSILO_SERVER"),
+                       {"--publisher", qEnvironmentVariable("TARSILO_PUBLISHER_DIR"), "--cert",
+                        qEnvironmentVariable(qPrintable(cert)), "--key",
+                        qEnvironmentVariable(qPrintable(key)), "--requests",
+                        qEnvironmentVariable("TARSILO_SERVER_LOG"), "--log",
+                        qEnvironmentVariable("TARSILO_SERVER_DIAG"), "--ready-file", ready});
+        if (!m_server.waitForStarted(10000)) return false;
+        return QTest::qWaitFor([&] { return QFile::exists(ready); }, 10000);
+    }
+    void StopServer() {
+        if (m_server.state() == QProcess::NotRunning) return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000)) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
 
     bool Control(const QString& path, const QByteArray& body = "{}") {
         QNetworkAccessManager nam;
@@ -133,7 +162,10 @@ class TestBadAnswers : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        if (qEnvironmentVariable("TARSILO_SERVER_CONTROL").isEmpty()) QSKIP("runs inside tools/netbox.sh");
+        if (qEnvironmentVariable("TARSILO_SERVER_CONTROL").isEmpty() ||
+            qEnvironmentVariable("TARSILO_SERVER").isEmpty())
+            QSKIP("runs inside tools/netbox.sh");
+        QVERIFY(StartServer(false));
         // The course the server knows, so that an answer without a fault would be sound.
         const QString course = qEnvironmentVariable("TARSILO_PUBLISHER_DIR") + "/" + kLidHex + "/" + kCidHex;
         QDir().mkpath(course);
@@ -146,7 +178,10 @@ private Q_SLOTS:
         data.write("[]");
     }
 
+    void cleanupTestCase() { StopServer(); }
+
     void init() {
+        if (m_server.state() == QProcess::NotRunning) QVERIFY(StartServer(false));
         QVERIFY(Control("/reset"));
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(Database::Open(m_dir->path()));
@@ -369,6 +404,45 @@ private Q_SLOTS:
         QCOMPARE(sent[0][1].toBool(), accepted);
         QCOMPARE(Uploads(), accepted ? 0 : 1);
         QCOMPARE(StrayFiles(), QStringList());
+    }
+
+    // The application host shows a certificate of a CA that is not trusted: every request
+    // fails like a network failure. The course opens from its stored description with
+    // nothing changed, the report stays queued, and no notice shows.
+    void untrustedCertificate() {
+        StopServer();
+        QVERIFY(StartServer(true));
+        const Row before = ReadRow();
+        CourseRefresh refresh(m_nam.get());
+        QSignalSpy opened(&refresh, &CourseRefresh::Opened);
+        QSignalSpy refused(&refresh, &CourseRefresh::Refused);
+        QSignalSpy finished(&refresh, &CourseRefresh::Finished);
+        refresh.RefreshCourse(ReadCourse());
+        QVERIFY(QTest::qWaitFor([&] { return finished.size() + refused.size() > 0; }, 30000));
+        QCOMPARE(refused.size(), 0);
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(!opened[0][0].value<CourseOpening>().answered);
+        QCOMPARE(opened[0][0].value<CourseOpening>().title, QString("Stored name"));
+        const Row after = ReadRow();
+        QCOMPARE(after.info, before.info);
+        QCOMPARE(after.data, before.data);
+        QCOMPARE(after.sync, before.sync);
+
+        UploadQueue queue(m_nam.get());
+        QSignalSpy sent(&queue, &UploadQueue::Sent);
+        queue.QueueUpload(UploadQueue::Watch, kLid, kCid,
+                          QByteArray::fromHex("aaaaaaaaaaaaaaaaaaaaaaaa00010002"), false);
+        QVERIFY(sent.wait(30000));
+        QVERIFY(!sent[0][1].toBool());
+        QCOMPARE(Uploads(), 1);
+
+        VersionCheck check(m_nam.get());
+        QSignalSpy checked(&check, &VersionCheck::Checked);
+        QVERIFY(Control("/faults", R"({"version":"34-35"})"));
+        check.Start();
+        QVERIFY(checked.wait(30000));
+        QCOMPARE(checked[0][0].toInt(), 0);
+        StopServer();
     }
 
     // The version check: anything but a well-formed "m-l" shows nothing.
