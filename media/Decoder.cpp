@@ -449,6 +449,9 @@ void Decoder::Loop() {
         const int r = m_reader.ReadPacket(m_packet.get());
         if (r < 0) {
             if (m_stop) break;
+            // A failure that the read callback recorded ends the play, whatever the
+            // reader made of the short read (try again, end of data).
+            if (m_readFailed) Raise(706, r);
             if (r == AVERROR(EAGAIN)) continue;
             if (r == AVERROR_EOF) {
                 OnEnd();

@@ -216,7 +216,10 @@ void Downloader::OnFinished() {
     reply->deleteLater();
     m_reply = nullptr;
 
-    if (m_abort || (error == QNetworkReply::NoError && status < 300)) {
+    // A 2xx answer is the file's tail only when the file is whole now: a connection that
+    // closes early can end a reply without an error, and that is a broken transfer.
+    const bool whole = m_bytes >= m_size;
+    if (m_abort || (error == QNetworkReply::NoError && status < 300 && whole)) {
         Over();
         return;
     }

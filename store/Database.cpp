@@ -56,6 +56,11 @@ bool Database::Open(const QString& folder, const QDateTime& now) {
                           ? QSqlDatabase::database(QSqlDatabase::defaultConnection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     if (!QDir().mkpath(folder)) return false;
+    // A file that can only be read (or a folder where SQLite cannot write its journal)
+    // would open and then drop every position, report and setting without a word: it
+    // counts as a database that cannot be opened.
+    const QFileInfo file(QDir(folder).filePath(QString::fromLatin1(kFileName)));
+    if ((file.exists() && !file.isWritable()) || !QFileInfo(folder).isWritable()) return false;
     db.setDatabaseName(QDir(folder).filePath(QString::fromLatin1(kFileName)));
     if (!db.open()) return false;
 

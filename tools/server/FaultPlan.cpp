@@ -5,8 +5,8 @@
 #include <cmath>
 
 bool FaultPlan::ParseRule(const QJsonObject& o, Rule& rule, std::string& why) {
-    static const QStringList known = {"host",   "request", "scheme", "path", "kind",
-                                      "status", "cut",     "rate",   "hang", "drop"};
+    static const QStringList known = {"host", "request", "scheme", "path", "kind",  "status",
+                                      "cut",  "rate",    "hang",   "body", "repeat", "drop"};
     for (const QString& key : o.keys())
         if (!known.contains(key)) {
             why = "unknown rule key \"" + key.toStdString() + "\"";
@@ -35,12 +35,30 @@ bool FaultPlan::ParseRule(const QJsonObject& o, Rule& rule, std::string& why) {
     a.hangMs = static_cast<int>(
         std::lround((hang.isBool() ? (hang.toBool() ? 120.0 : 0.0) : hang.toDouble()) * 1000));
     a.drop = o.value("drop").toBool(false);
+    // "body" answers that text (status or 200) in place of the real answer; "repeat" sends it
+    // that many times over, for answers far larger than any client expects.
+    if (o.contains("body")) {
+        const std::string body = o.value("body").toString().toStdString();
+        const int64_t repeat = o.contains("repeat") ? static_cast<int64_t>(o.value("repeat").toDouble()) : 1;
+        if (repeat < 1 ||
+            static_cast<double>(repeat) * static_cast<double>(body.size()) > 512.0 * 1024 * 1024) {
+            why = "\"repeat\" must be 1 or more and the body at most 512 MiB";
+            return false;
+        }
+        a.hasBody = true;
+        a.body.reserve(static_cast<size_t>(repeat) * body.size());
+        for (int64_t i = 0; i < repeat; ++i)
+            a.body += body;
+    } else if (o.contains("repeat")) {
+        why = "\"repeat\" needs \"body\"";
+        return false;
+    }
     if (a.status && (a.status < 100 || a.status > 999)) {
         why = "\"status\" must be 100 to 999";
         return false;
     }
     if (!a.Any()) {
-        why = "a rule needs one of \"status\", \"cut\", \"rate\", \"hang\", \"drop\"";
+        why = "a rule needs one of \"status\", \"cut\", \"rate\", \"hang\", \"body\", \"drop\"";
         return false;
     }
     a.name = QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();

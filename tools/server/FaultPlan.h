@@ -16,14 +16,16 @@
 
 // What to do with one request. A default action answers normally.
 struct FaultAction {
-    int status = 0;   // answer this status with an empty body instead of the real answer
-    int64_t cut = -1; // close the connection after this many body bytes
-    int64_t rate = 0; // body bytes per second; 0 is unlimited
-    int hangMs = 0;   // hold the request this long before answering
-    bool drop = false; // close the connection without any answer (not even a status line)
-    std::string name;  // the rule as written, for the logs
+    int status = 0;       // answer this status with an empty body instead of the real answer
+    int64_t cut = -1;     // close the connection after this many body bytes
+    int64_t rate = 0;     // body bytes per second; 0 is unlimited
+    int hangMs = 0;       // hold the request this long before answering
+    bool hasBody = false; // answer this body (status, or 200) instead of the real answer
+    std::string body;     // the body, already repeated "repeat" times
+    bool drop = false;    // close the connection without any answer (not even a status line)
+    std::string name;     // the rule as written, for the logs
 
-    bool Any() const { return status || cut >= 0 || rate > 0 || hangMs > 0 || drop; }
+    bool Any() const { return status || cut >= 0 || rate > 0 || hangMs > 0 || hasBody || drop; }
 };
 
 // What a rule is matched against.

@@ -126,8 +126,9 @@ void PublisherServer::Handle(const httplib::Request& req, httplib::Response& res
     int kind = -1;
     std::string upload;
     Answer a;
-    if (fault.status) {
-        a = Refused(fault.status, label, req, tls);
+    if (fault.status || fault.hasBody) {
+        a = Refused(fault.status ? fault.status : 200, label, req, tls);
+        if (fault.hasBody) a.body = fault.body;
     } else if (label == "app") {
         a = App(req, path, kind, upload);
     } else if (!label.empty()) {

@@ -1,0 +1,213 @@
+// The player as tools/killloop.sh drives it: the real main window, database, media
+// engine and upload queue, with a seeded random user who opens a course, plays a
+// streamed video, seeks, changes settings, reopens the course (a refresh), switches
+// the row (a watch report) and hands in exam reports, until the script kills it.
+//
+//   killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED [finish]
+//   killloop-player check DATA
+//
+// run appends to JOURNAL, after each commit has returned, what the database now holds
+// that must survive a kill: "queued <sha1 of the report body>", "stored <second>" (the
+// item's resume point), "setting pgain <value>", "at <second>" for the position
+// reached, and "stopping" before a step that stores the resume point. With "finish" it plays until the item's
+// file is complete, then closes the window as a user would and exits 0.
+//
+// check prints "integrity <PRAGMA integrity_check>", "upload <sha1>" for each queued
+// report, "stored <second>" for the item's resume point and "setting pgain <value>".
+#include "app/Startup.h"
+#include "app/Win.h"
+#include "course/SCourse.h"
+#include "course/WAddCourse.h"
+#include "course/WMedia.h"
+#include "course/WSide.h"
+#include "media/Decoder.h"
+#include "net/UploadQueue.h"
+#include "store/Database.h"
+#include "store/Settings.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QTranslator>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QByteArray Sha1(const QByteArray& b) {
+    return QCryptographicHash::hash(b, QCryptographicHash::Sha1).toHex();
+}
+
+class Journal {
+public:
+    explicit Journal(const QString& path) : m_file(path) { m_file.open(QIODevice::Append); }
+    // Written after the commit it tells of, and on disk before the next step.
+    void Line(const QByteArray& line) {
+        m_file.write(line + '\n');
+        m_file.flush();
+        ::fsync(m_file.handle());
+    }
+
+private:
+    QFile m_file;
+};
+
+int Check(const QString& data) {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
+    db.setDatabaseName(data + "/vl5.db");
+    db.setConnectOptions("QSQLITE_OPEN_READONLY");
+    if (!db.open()) {
+        std::printf("integrity cannot-open\n");
+        return 1;
+    }
+    QSqlQuery q(db);
+    std::printf("integrity %s\n",
+                q.exec("PRAGMA integrity_check") && q.next() ? qPrintable(q.value(0).toString()) : "failed");
+    if (q.exec("SELECT body FROM uploads"))
+        while (q.next())
+            std::printf("upload %s\n", Sha1(q.value(0).toByteArray()).constData());
+    if (q.exec("SELECT num FROM metas WHERE key=0"))
+        while (q.next())
+            std::printf("stored %lld\n", q.value(0).toLongLong());
+    if (q.exec("SELECT val FROM configs WHERE key='pgain'") && q.next())
+        std::printf("setting pgain %s\n", q.value(0).toByteArray().constData());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() == 3 && a[1] == "check") return Check(a[2]);
+    if (a.size() < 9 || a[1] != "run") {
+        std::fprintf(stderr, "usage: killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED [finish]\n"
+                             "       killloop-player check DATA\n");
+        return 2;
+    }
+    const QString data = a[2], course = a[3];
+    const QByteArray lid = QByteArray::fromHex(a[4].toLatin1()), cid = QByteArray::fromHex(a[5].toLatin1());
+    const QByteArray item = QByteArray::fromHex(a[6].toLatin1());
+    Journal journal(a[7]);
+    QRandomGenerator random(a[8].toUInt());
+    const bool finish = a.size() > 9 && a[9] == "finish";
+
+    QCoreApplication::setApplicationName("Tarsilo");
+    if (!Database::Open(data)) return 3;
+    auto* settings = new Settings; // lives until the process ends, as in start-up
+    Settings::setInstance(settings);
+    if (settings->plang.isEmpty()) settings->SetLanguage("English");
+    settings->pratea = true; // no fast-playback notice in the way
+    QTranslator translator;
+    Startup::LoadTranslation(translator, settings->plang);
+    QCoreApplication::installTranslator(&translator);
+    settings->ltr = Startup::LeftToRight();
+    {
+        QSqlQuery q;
+        q.prepare("SELECT 1 FROM courses WHERE lid=? AND cid=?");
+        q.addBindValue(lid);
+        q.addBindValue(cid);
+        if (!q.exec() || !q.next()) WAddCourse::Store(lid, cid, course);
+    }
+
+    auto* win = new Win;
+    const QString file = course + "/" + QString::fromLatin1(item.toHex()) + ".velo";
+    QSet<qint64> journaled; // upload rows already written to the journal
+    int lastStored = -1;
+    // Whatever the last step committed: new reports, the resume point.
+    auto note = [&] {
+        QSqlQuery q;
+        if (q.exec("SELECT id, body FROM uploads"))
+            while (q.next())
+                if (!journaled.contains(q.value(0).toLongLong())) {
+                    journaled.insert(q.value(0).toLongLong());
+                    journal.Line("queued " + Sha1(q.value(1).toByteArray()));
+                }
+        q.prepare("SELECT num FROM metas WHERE id=? AND key=0");
+        q.addBindValue(item);
+        if (q.exec() && q.next() && q.value(0).toInt() != lastStored) {
+            lastStored = q.value(0).toInt();
+            journal.Line("stored " + QByteArray::number(lastStored));
+        }
+    };
+    note(); // reports left from the run before are not new
+
+    WMedia* row = nullptr;
+    auto findRow = [&] {
+        row = nullptr;
+        if (SCourse* page = win->sidePanel()->coursePage())
+            for (WMedia* m : page->findChildren<WMedia*>())
+                if (m->id() == item) row = m;
+        return row;
+    };
+    QObject::connect(win->decoder(), &Decoder::Playing, win, [&](int second, bool) {
+        if (second >= 0) journal.Line("at " + QByteArray::number(second));
+    });
+
+    enum Step { Opening, Playing } step = Opening;
+    win->Rate(15); // 2x: stretches long enough to be reported come soon
+    win->Course(lid, cid);
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, win, [&] {
+        if (step == Opening) {
+            if (!win->courseOpen()) win->Course(lid, cid);
+            if (findRow() && win->sidePanel()->coursePage()->isVisible()) {
+                win->OpenRow(row);
+                step = Playing;
+            }
+            return;
+        }
+        if (finish) {
+            if (QFileInfo(file).size() > 0 &&
+                win->decoder()->downloader()->Bytes() >= QFileInfo(file).size() &&
+                !win->decoder()->downloader()->IsActive() && win->currentSecond() > 0) {
+                journal.Line("stopping");
+                win->close(); // stores the position and the report as closing does
+                note();
+                QCoreApplication::quit();
+            }
+            return;
+        }
+        const quint32 dice = random.bounded(100);
+        if (dice < 35) {
+            const int available = win->decoder()->Available();
+            if (available > 0) win->decoder()->Seek(int(random.bounded(quint32(available + 1))), 0);
+        } else if (dice < 55) {
+            const int v = int(random.bounded(101u));
+            settings->pgain = v;
+            settings->Write("pgain", v);
+            journal.Line("setting pgain " + QByteArray::number(v));
+        } else if (dice < 70) {
+            journal.Line("stopping");
+            win->Stop(false, false); // the row's report and resume point
+            note();
+            if (findRow()) win->OpenRow(row);
+        } else if (dice < 80) {
+            // Exam id, correct answers, then one answer: question id and option (random
+            // bytes, so that no two reports are alike).
+            QByteArray report = QByteArray::fromHex("eeeeeeeeeeeeeeeeeeeeeeee") + char(0);
+            for (int i = 0; i < 13; ++i)
+                report += char(random.bounded(256u));
+            win->uploads()->QueueUpload(UploadQueue::Exam, lid, cid, report, false);
+            note();
+        } else if (dice < 88) {
+            journal.Line("stopping");
+            win->CloseCourse(0, 0, QString()); // back to the library; stores the row's state
+            note();
+            step = Opening;
+            win->Course(lid, cid); // the refresh
+        }
+        note();
+    });
+    tick.start(int(250 + random.bounded(300u)));
+    const int code = app.exec();
+    delete win;
+    return code;
+}

@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# killloop.sh [--rounds N] [--no-build] [BUILD_DIR]
+#
+# Kill -9 at any moment loses nothing. Starts the player (tests/killloop_player.cpp: the
+# real main window, database, media engine and upload queue with a seeded random user)
+# on a course of the test publisher server, inside tools/netbox.sh (needs root), while a
+# video streams at 64 KB/s; the user seeks, changes settings, reopens the course (a
+# refresh), switches the row (a watch report) and hands in exam reports. After a random
+# 1 to 6 s the player gets SIGKILL and starts again, N times (default 20). After every
+# kill:
+#   - PRAGMA integrity_check is "ok";
+#   - the partial media file is a prefix of the server's file, never longer;
+#   - every report the player had committed is still queued or reached the server;
+#   - the resume point is the last one committed (a kill between a commit and its
+#     journal line may leave a newer one);
+#   - the last settings write is kept.
+# Then a last run plays until the file is complete and closes the window: the file must
+# be byte-identical to the server's, and a start after it sends every queued report.
+# Prints one line per round and the figures; exits non-zero when a check fails.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+rounds=20
+build=$root/build/dev
+make=1
+while [ $# -gt 0 ]; do
+    case $1 in
+    --rounds) rounds=$2; shift 2 ;;
+    --no-build) make=0; shift ;;
+    *) build=$1; shift ;;
+    esac
+done
+lid=0123456789abcdef0123abcd
+cid=89abcdef0123456789abcdef
+item=64d1d0a0c0ffee00000000aa
+
+if [ "${KILLLOOP_INSIDE:-}" != 1 ]; then
+    [ -f "$build/CMakeCache.txt" ] || { echo "killloop: no build tree at $build" >&2; exit 2; }
+    if [ "$make" = 1 ]; then
+        cmake --build "$build" --target killloop-player tarsilo-server velo >/dev/null 2>&1 ||
+            { echo "killloop: build failed" >&2; exit 2; }
+    fi
+    work=$(mktemp -d /tmp/killloop.XXXXXX)
+    pub=$work/publisher
+    mkdir -p "$pub/$lid/$cid"
+    ffmpeg -v error -y -f lavfi -i "sine=frequency=440:duration=40:sample_rate=48000" \
+        -f lavfi -i "testsrc2=size=320x240:rate=25:duration=40" -c:a aac -b:a 64k -c:v libx264 \
+        -preset veryfast -pix_fmt yuv420p -b:v 250k -g 25 "$work/clip.mp4" ||
+        { echo "killloop: ffmpeg failed" >&2; exit 2; }
+    "$build/tools/velo/velo" pack "$work/clip.mp4" "$pub/$lid/$cid/$item.velo" >/dev/null ||
+        { echo "killloop: velo pack failed" >&2; exit 2; }
+    size=$(stat -c %s "$pub/$lid/$cid/$item.velo")
+    echo '{"name":"Kill loop course"}' >"$pub/$lid/$cid/info.json"
+    printf '[{"type":"seg","name":"One","stat":1},{"_id":"%s","type":"vid","name":"Streamed video","time":40,"size":[%s,0],"cdn":[1,0],"stat":1}]\n' \
+        "$item" "$size" >"$pub/$lid/$cid/data.json"
+    echo '{"rules":[{"host":"dl*","rate":65536}]}' >"$work/faults.json"
+    KILLLOOP_INSIDE=1 KILLLOOP_WORK=$work NETBOX_PUBLISHER=$pub NETBOX_FAULTS=$work/faults.json \
+        QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$root/tools/netbox.sh" "$0" --rounds "$rounds" "$build"
+    rc=$?
+    [ "$rc" -eq 0 ] && rm -rf "$work" || echo "killloop: kept $work" >&2
+    exit "$rc"
+fi
+
+# ---- inside the sandbox ----
+work=$KILLLOOP_WORK
+player=$build/tests/killloop-player
+data=$work/data
+course=$work/course
+journal=$work/journal
+served=$TARSILO_PUBLISHER_DIR/$lid/$cid/$item.velo
+local_file=$course/$item.velo
+size=$(stat -c %s "$served")
+: >"$journal"
+failures=0 integrity_ok=0 prefix_ok=0 reports_ok=0 resume_ok=0 settings_ok=0 lost_max=0
+
+received() { # sha1 of every report body the server took, one per line
+    for f in "$TARSILO_PUBLISHER_DIR"/uploads/*.bin; do [ -e "$f" ] && sha1sum "$f" | cut -d' ' -f1; done
+}
+
+for round in $(seq "$rounds"); do
+    seed=$((RANDOM * 32768 + RANDOM))
+    "$player" run "$data" "$course" "$lid" "$cid" "$item" "$journal" "$seed" >>"$work/player.log" 2>&1 &
+    pid=$!
+    ms=$((1000 + RANDOM % 5000))
+    sleep "$((ms / 1000)).$(printf '%03d' $((ms % 1000)))"
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    echo "killed" >>"$journal"
+
+    "$player" check "$data" >"$work/check" 2>>"$work/player.log"
+    integrity=$(sed -n 's/^integrity //p' "$work/check")
+    have=$(stat -c %s "$local_file" 2>/dev/null || echo 0)
+    verdict=""
+    [ "$integrity" = ok ] && integrity_ok=$((integrity_ok + 1)) || verdict+=" integrity=$integrity"
+    if [ ! -e "$local_file" ] || { [ "$have" -le "$size" ] && cmp -s -n "$have" "$local_file" "$served"; }; then
+        prefix_ok=$((prefix_ok + 1))
+    else
+        verdict+=" file-not-a-prefix"
+    fi
+    # Every committed report is still queued or was taken by the server.
+    missing=$(comm -23 <(sed -n 's/^queued //p' "$journal" | sort -u) \
+        <({ sed -n 's/^upload //p' "$work/check"; received; } | sort -u) | wc -l)
+    [ "$missing" -eq 0 ] && reports_ok=$((reports_ok + 1)) || verdict+=" reports-lost=$missing"
+    # The resume point: the last committed one, or a newer one whose journal line the kill cut off.
+    stored=$(sed -n 's/^stored //p' "$work/check" | tail -1)
+    last=$(sed -n 's/^stored //p' "$journal" | tail -1)
+    tail_step=$(grep -E '^(stored|stopping)' "$journal" | tail -1)
+    if [ "${stored:-none}" = "${last:-none}" ] || [ "$tail_step" = stopping ]; then
+        resume_ok=$((resume_ok + 1))
+    else
+        verdict+=" resume=${stored:-none}/journal=${last:-none}"
+    fi
+    # The progress a kill costs: positions are stored when a play stops.
+    reached=$(awk '/^stopping/ {m = 0} /^at / {if ($2 > m) m = $2} END {print m + 0}' "$journal")
+    lost=$((reached - ${stored:-0}))
+    [ "$lost" -gt "$lost_max" ] && lost_max=$lost
+    setting=$(sed -n 's/^setting pgain //p' "$work/check")
+    want=$(sed -n 's/^setting pgain //p' "$journal" | tail -1)
+    if [ -z "$want" ] || [ "$setting" = "$want" ]; then
+        settings_ok=$((settings_ok + 1))
+    else
+        verdict+=" pgain=$setting/journal=$want"
+    fi
+    [ -n "$verdict" ] && failures=$((failures + 1))
+    printf 'round %2d  killed after %5d ms  file %8d / %d  integrity %s  resume %4s s  %s\n' \
+        "$round" "$ms" "$have" "$size" "$integrity" "${stored:-none}" "${verdict:-ok}"
+done
+
+# The last run: streams to the end and closes the window; then one more start sends what
+# the close stored.
+timeout 300 "$player" run "$data" "$course" "$lid" "$cid" "$item" "$journal" 1 finish >>"$work/player.log" 2>&1
+finish_rc=$?
+cmp -s "$local_file" "$served" && identical=yes || identical=no
+timeout 20 "$player" run "$data" "$course" "$lid" "$cid" "$item" "$journal" 2 >>"$work/player.log" 2>&1
+"$player" check "$data" >"$work/check" 2>>"$work/player.log"
+queued=$(sed -n 's/^queued //p' "$journal" | sort -u | wc -l)
+took=$(received | sort -u | wc -l)
+posts=$(received | wc -l)
+still=$(sed -n 's/^upload //p' "$work/check" | wc -l)
+missing=$(comm -23 <(sed -n 's/^queued //p' "$journal" | sort -u) \
+    <({ sed -n 's/^upload //p' "$work/check"; received; } | sort -u) | wc -l)
+
+echo
+echo "rounds: $rounds killed at random moments"
+echo "integrity_check ok: $integrity_ok of $rounds"
+echo "partial file a prefix of the server's: $prefix_ok of $rounds"
+echo "file byte-identical after resuming to the end: $identical (final run exit $finish_rc)"
+echo "reports committed: $queued; taken by the server: $took distinct in $posts posts ($((posts - took)) sent twice); still queued: $still; lost: $missing"
+echo "resume point kept: $resume_ok of $rounds; most progress a kill cost: $lost_max s (positions are stored when a play stops)"
+echo "settings write kept: $settings_ok of $rounds"
+[ "$identical" = yes ] || failures=$((failures + 1))
+[ "$missing" -eq 0 ] || failures=$((failures + 1))
+[ "$failures" -eq 0 ]
