@@ -59,36 +59,18 @@
 #include <QTextImageFormat>
 #include <QTranslator>
 
+#include "TestServer.h"
+
 namespace {
+using TestServer::CourseEnv;
+using TestServer::Posted;
 const QByteArray kGateExam = QByteArray::fromHex("64d1d0a0c0ffee0000000401");
 const QByteArray kTimedExam = QByteArray::fromHex("64d1d0a0c0ffee0000000402");
 const QByteArray kOnlineExam = QByteArray::fromHex("64d1d0a0c0ffee0000000403");
 const QByteArray kLongVideo = QByteArray::fromHex("64d1d0a0c0ffee0000000103");
 const QByteArray kTextPage = QByteArray::fromHex("64d1d0a0c0ffee0000000301");
 
-QMap<QString, QString> CourseEnv() {
-    QMap<QString, QString> env;
-    QFile f(qEnvironmentVariable("TARSILO_PUBLISHER_DIR") + "/course.env");
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.contains('='))
-                env.insert(QString::fromLatin1(line.left(line.indexOf('='))),
-                           QString::fromLatin1(line.mid(line.indexOf('=') + 1)).trimmed());
-    return env;
-}
 
-// The request log's POST bodies of the given envelope kind.
-QList<QByteArray> Posted(int kind) {
-    QList<QByteArray> bodies;
-    QFile f(qEnvironmentVariable("TARSILO_SERVER_LOG"));
-    if (!f.open(QIODevice::ReadOnly)) return bodies;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QJsonObject o = QJsonDocument::fromJson(line).object();
-        if (o.value("method").toString() == "POST" && o.value("kind").toInt(-1) == kind)
-            bodies << QByteArray::fromBase64(o.value("body").toString().toLatin1());
-    }
-    return bodies;
-}
 
 // A library of its own in the shared demo publisher: the course's documents and
 // media under a new library id, so this test's passes and waits touch no other test.

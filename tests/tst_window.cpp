@@ -35,7 +35,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TestServer.h"
+
 namespace {
+using TestServer::CourseEnv;
+using TestServer::Posted;
 QVariant Value(const QString& sql, const QByteArray& lid, const QByteArray& cid) {
     QSqlQuery q;
     q.prepare(sql);
@@ -44,29 +48,7 @@ QVariant Value(const QString& sql, const QByteArray& lid, const QByteArray& cid)
     return q.exec() && q.next() ? q.value(0) : QVariant();
 }
 
-QMap<QString, QString> CourseEnv() {
-    QMap<QString, QString> env;
-    QFile f(qEnvironmentVariable("TARSILO_PUBLISHER_DIR") + "/course.env");
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.contains('='))
-                env.insert(QString::fromLatin1(line.left(line.indexOf('='))),
-                           QString::fromLatin1(line.mid(line.indexOf('=') + 1)).trimmed());
-    return env;
-}
 
-// The request log's POST bodies of the given envelope kind.
-QList<QByteArray> Posted(int kind) {
-    QList<QByteArray> bodies;
-    QFile f(qEnvironmentVariable("TARSILO_SERVER_LOG"));
-    if (!f.open(QIODevice::ReadOnly)) return bodies;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QJsonObject o = QJsonDocument::fromJson(line).object();
-        if (o.value("method").toString() == "POST" && o.value("kind").toInt(-1) == kind)
-            bodies << QByteArray::fromBase64(o.value("body").toString().toLatin1());
-    }
-    return bodies;
-}
 } // namespace
 
 class TestWindow : public QObject {

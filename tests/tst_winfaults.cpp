@@ -44,7 +44,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TestServer.h"
+
 namespace {
+using TestServer::Control;
+using TestServer::Posted;
 const QByteArray kLid = QByteArray::fromHex("5ee7a1d0c0ffee00000000a1");
 const QByteArray kCid = QByteArray::fromHex("5ee7a1d0c0ffee00000000a2");
 const QString kVideo = QStringLiteral("5ee7a1d0c0ffee00000000b1");
@@ -72,31 +76,7 @@ bool WriteCourse() {
     return WriteJson(dir + "/info.json", QJsonDocument(info)) && WriteJson(dir + "/data.json", QJsonDocument(data));
 }
 
-bool Control(const QString& path, const QByteArray& body = "{}") {
-    QNetworkAccessManager nam;
-    QNetworkRequest req{QUrl(qEnvironmentVariable("TARSILO_SERVER_CONTROL") + path)};
-    req.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    QNetworkReply* reply = nam.post(req, body);
-    QSignalSpy done(reply, &QNetworkReply::finished);
-    if (!reply->isFinished()) done.wait(30000);
-    const bool ok = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
-    if (!ok) qWarning() << "control" << path << reply->errorString() << reply->readAll();
-    delete reply;
-    return ok;
-}
 
-// POST bodies of an envelope kind in the server's request log.
-QList<QByteArray> Posted(int kind) {
-    QList<QByteArray> bodies;
-    QFile f(qEnvironmentVariable("TARSILO_SERVER_LOG"));
-    if (!f.open(QIODevice::ReadOnly)) return bodies;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QJsonObject o = QJsonDocument::fromJson(line).object();
-        if (o.value("method").toString() == "POST" && o.value("kind").toInt(-1) == kind)
-            bodies << QByteArray::fromBase64(o.value("body").toString().toLatin1());
-    }
-    return bodies;
-}
 
 int Count(const QString& sql) {
     QSqlQuery q;
