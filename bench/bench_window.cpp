@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
         if (s == -2 && endAt < 0) endAt = clock.elapsed();
         const bool done = s == -2 || (seconds > 0 && reported > seconds);
         if (done && !waitingSeek && seekAt < 0) {
-            if (seeks > 0) {
+            if (seeks > 0 && area->surface()->Widget()->isVisible()) { // seeks are timed to a picture
                 decoder.PlayPause(1);
                 nextSeek();
             } else {
