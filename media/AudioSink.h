@@ -30,6 +30,8 @@ public:
     virtual int Error() const = 0;
     // Writes up to n bytes; returns the count taken or -1.
     virtual qint64 Write(const char* data, qint64 n) = 0;
+    // Times the device ran dry since Start (0 when the sink cannot tell).
+    virtual int Underruns() const { return 0; }
 };
 
 using AudioSinkFactory = std::function<std::unique_ptr<AudioSink>()>;

@@ -177,6 +177,8 @@ void Decoder::PlayRoutine(const CourseRow& item, int resumeSecond) {
     m_stop = false;
     m_readFailed = false;
     m_frameCounter = 0;
+    m_framesDecoded = 0;
+    m_framesSkipped = 0;
     m_lastSecond = -1;
     m_duration = -1;
     Q_EMIT Playing(-1);
@@ -403,9 +405,12 @@ void Decoder::SetUpVideo(AVStream* stream) {
         AVFilterContext* vscale = avfilter_graph_alloc_filter(g, avfilter_get_by_name("scale"), "vscale");
         if (!vscale) throw EX(626);
         vscale->thread_type = AVFILTER_THREAD_SLICE;
-        const QString scaleArgs = QString("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")
-                                      .arg(m_outWidth.load())
-                                      .arg(m_outHeight.load())
+        // The size is worked out here (aspect kept, rounded for the scaler's
+        // fast paths) rather than by the filter, which would keep odd widths.
+        const QSize out = ScaledSize(m_videoCodec->width, m_videoCodec->height, m_outWidth, m_outHeight);
+        const QString scaleArgs = QString("w=%1:h=%2:flags=%3")
+                                      .arg(out.width())
+                                      .arg(out.height())
                                       .arg(scalers[quality - 1]);
         if ((r = avfilter_init_str(vscale, scaleArgs.toUtf8().constData())) < 0) throw EX(626, r);
         AVFilterContext* vformat = avfilter_graph_alloc_filter(g, avfilter_get_by_name("format"), "vformat");
@@ -418,33 +423,53 @@ void Decoder::SetUpVideo(AVStream* stream) {
     if ((r = avfilter_graph_config(g, nullptr)) < 0) throw EX(632, r);
 }
 
+QSize Decoder::ScaledSize(int videoWidth, int videoHeight, int areaWidth, int areaHeight) {
+    if (videoWidth <= 0 || videoHeight <= 0) return {0, 0};
+    if (areaWidth <= 0 || areaHeight <= 0) {
+        areaWidth = videoWidth;
+        areaHeight = videoHeight;
+    }
+    // The playback area's rectangle for the video (aspect kept).
+    int w = areaWidth;
+    int h = int(std::lround(double(areaWidth) * videoHeight / videoWidth));
+    if (areaHeight < h) {
+        w = int(std::lround(double(areaHeight) * videoWidth / videoHeight));
+        h = areaHeight;
+    }
+    // FFmpeg's scaler takes its SIMD paths for widths that are multiples of
+    // 16 (an odd width costs three times the CPU); the surface stretches the
+    // picture by the few pixels left over. Chroma rows come in pairs.
+    w = std::max(16, (w + 8) / 16 * 16);
+    h = std::max(2, (h + 1) / 2 * 2);
+    return {w, h};
+}
+
 void Decoder::Loop() {
     while (!m_stop) {
         if (m_seekPending) DoSeek();
-        if (m_resizeRequested && m_videoStream && !m_gpu) {
-            int r =
-                avfilter_graph_send_command(m_videoGraph.get(), "vscale", "w",
-                                            QByteArray::number(m_outWidth.load()).constData(), nullptr, 0, 0);
+        // Each flag is taken (cleared) before its value is read: a request
+        // that arrives while a command is sent sets it again for the next round.
+        if (m_resizeRequested.exchange(false) && m_videoStream && !m_gpu) {
+            const QSize out = ScaledSize(m_videoCodec->width, m_videoCodec->height, m_outWidth, m_outHeight);
+            int r = avfilter_graph_send_command(m_videoGraph.get(), "vscale", "w",
+                                                QByteArray::number(out.width()).constData(), nullptr, 0, 0);
             if (r < 0) throw EX(702, r);
             r = avfilter_graph_send_command(m_videoGraph.get(), "vscale", "h",
-                                            QByteArray::number(m_outHeight.load()).constData(), nullptr, 0,
-                                            0);
+                                            QByteArray::number(out.height()).constData(), nullptr, 0, 0);
             if (r < 0) throw EX(703, r);
-            m_resizeRequested = false;
         }
-        if (m_rateRequested) {
+        if (m_rateRequested.exchange(false)) {
             const int r = avfilter_graph_send_command(m_audioGraph.get(), "atempo", "tempo",
                                                       number(m_rate).toUtf8().constData(), nullptr, 0, 0);
             if (r < 0) throw EX(704, r);
         }
-        if (m_gainRequested) {
+        if (m_gainRequested.exchange(false)) {
             const int r = avfilter_graph_send_command(
                 m_audioGraph.get(), "avolume", "volume",
                 number((settings().aamp + 1) * m_gain).toUtf8().constData(), nullptr, 0, 0);
             if (r < 0) throw EX(705, r);
         }
-        m_rateRequested = false;
-        m_gainRequested = false;
+        RequestsApplied();
 
         const int r = m_reader.ReadPacket(m_packet.get());
         if (r < 0) {
@@ -517,8 +542,10 @@ void Decoder::OnVideo(AVPacket* packet) {
         avcodec_receive_frame(m_videoCodec.get(), m_frame.get()) < 0)
         return;
     m_frameCounter += 1;
+    ++m_framesDecoded;
     const bool first = m_frameCounter == 1 || m_player->IsSeekFlush();
     if (!first && (std::fmod(m_frameCounter, m_rate.load()) >= 1 || m_player->Count() <= behindFrames)) {
+        ++m_framesSkipped;
         av_frame_unref(m_frame.get());
         return;
     }

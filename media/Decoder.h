@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMetaType>
 #include <QMutex>
+#include <QSize>
 #include <QString>
 #include <QThread>
 
@@ -60,6 +61,16 @@ public:
 
     // The resume second stored for an item (0 without a row). GUI thread.
     static int StoredSecond(const QByteArray& itemId);
+    // The size the CPU path scales a video of videoWidth x videoHeight to for
+    // a playback area of areaWidth x areaHeight (0 x 0: the video's size):
+    // the area's video rectangle (aspect kept) with the width rounded to a
+    // multiple of 16 and the height to a multiple of 2.
+    static QSize ScaledSize(int videoWidth, int videoHeight, int areaWidth, int areaHeight);
+
+    // Video frames of the current (or last) play: decoded, and of those
+    // skipped before scaling (rate above 1, or decoding behind playback).
+    int FramesDecoded() const { return m_framesDecoded; }
+    int FramesSkipped() const { return m_framesSkipped; }
 
     Player* player() { return m_player.get(); }
     Downloader* downloader() { return m_downloader.get(); }
@@ -79,6 +90,11 @@ Q_SIGNALS:
     // A video frame to draw; the receiver owns the frame and frees it.
     void Paint(AVFrame* frame);
     void Error(int code, int detail = 0, QString text = QString());
+
+protected:
+    // Decoder thread: the loop has sent this round's resize, rate and gain
+    // commands (a test may call the request methods from here).
+    virtual void RequestsApplied() {}
 
 private:
     // ReadHooks, Decoder thread.
@@ -119,6 +135,7 @@ private:
     std::atomic<int> m_seekMode{0};
     std::atomic<int> m_outWidth{0}, m_outHeight{0};
     std::atomic<int> m_pending{0};
+    std::atomic<int> m_framesDecoded{0}, m_framesSkipped{0}; // written by the Decoder thread
     QMutex m_courseLock;
     QString m_folder, m_remoteBase; // guarded by m_courseLock
 

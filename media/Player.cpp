@@ -11,6 +11,9 @@ namespace {
 constexpr qint64 queueBound = 30;
 // How often the device's free space is polled while a period waits for room.
 constexpr unsigned long spacePollMs = 3;
+// The shortest time between two pictures while the device holds enough sound
+// (frames of video up to 80 per second keep their own spacing).
+constexpr qint64 minPaintGapMs = 12;
 } // namespace
 
 Player::Player(QObject* parent)
@@ -100,18 +103,50 @@ bool Player::PlayPause(int a) {
 }
 
 // Moves whole periods from the FIFO to the device, each once the device has
-// room for it. False when the run was stopped while waiting.
+// room for it. While the device holds at least half its buffer, periods go at
+// the pace of the sound (one period per period's duration) rather than as
+// soon as room appears: a sound server takes the buffer in blocks (60 ms on
+// PulseAudio's null sink), and filling each block at once would release the
+// video frames behind it together, so that one of each pair replaced the
+// other before it was painted. Below half the buffer it writes at once.
+// False when the run was stopped while waiting.
 bool Player::WritePeriods(AudioSink& sink, AVFifo* fifo, std::vector<char>& period) {
     const int p = int(period.size());
+    const int lowMark = sink.BufferSize() / 2;
     while (av_fifo_can_read(fifo) >= size_t(p)) {
         av_fifo_read(fifo, period.data(), size_t(p));
-        while (sink.BytesFree() < p) {
+        for (;;) {
             if (!m_running) return false;
+            const int free = sink.BytesFree();
+            if (free >= p) {
+                const qint64 now = m_pace.nsecsElapsed();
+                if (sink.BufferSize() - free < lowMark || now >= m_nextWriteNs) {
+                    // The pace restarts after a pause or a slow moment
+                    // rather than catching up in a burst.
+                    m_nextWriteNs = std::max(m_nextWriteNs, now - m_periodNs) + m_periodNs;
+                    break;
+                }
+            }
             QThread::msleep(spacePollMs);
         }
         sink.Write(period.data(), p);
+        m_underruns = sink.Underruns();
     }
     return true;
+}
+
+// Two pictures released together would reach the surface within one repaint,
+// and the first would never be painted. When the device holds enough sound to
+// wait, a picture goes out no sooner than minPaintGapMs after the one before.
+void Player::SpacePaint(AudioSink& sink) {
+    const qint64 now = m_pace.nsecsElapsed();
+    const qint64 waitNs = m_lastPaintNs + minPaintGapMs * 1000000LL - now;
+    if (m_lastPaintNs >= 0 && waitNs > 0) {
+        const qint64 heldNs = qint64(sink.BufferSize() - sink.BytesFree()) * 1000000000LL /
+                              (qint64(m_format.bytesPerFrame()) * m_format.sampleRate());
+        if (heldNs > waitNs + m_periodNs) QThread::usleep(static_cast<unsigned long>(waitNs / 1000));
+    }
+    m_lastPaintNs = m_pace.nsecsElapsed();
 }
 
 void Player::run() {
@@ -133,10 +168,15 @@ void Player::run() {
         if (p <= 0) p = std::max(bytesPerFrame, bufferBytes / 4);
         p -= p % bytesPerFrame;
         period.resize(size_t(std::max(p, bytesPerFrame)));
+        m_periodNs = qint64(period.size()) * 1000000000LL / (qint64(bytesPerFrame) * m_format.sampleRate());
+        m_nextWriteNs = 0;
+        m_lastPaintNs = -1;
+        m_pace.start();
     }
 
     while (!failure && m_running) {
         FramePtr frame;
+        bool dropAudio = false;
         {
             QMutexLocker locker(&m_lock);
             if (!m_playing && !m_seekFlush) m_resume.wait(&m_lock);
@@ -146,14 +186,20 @@ void Player::run() {
             m_queue.pop_front();
             --m_count;
             m_spaceAvailable.wakeOne();
+            // Taken with the frame: a seek that flushes after this point
+            // sets the flag again for the frames it brings.
+            dropAudio = m_seekFlush;
+            if (frame->width != 0) m_seekFlush = false;
         }
         if (frame->width != 0) {
             static const QMetaMethod paint = QMetaMethod::fromSignal(&Player::Paint);
-            if (isSignalConnected(paint)) Q_EMIT Paint(frame.release()); // the receiver frees it
-            m_seekFlush = false;
+            if (isSignalConnected(paint)) {
+                SpacePaint(*sink);
+                Q_EMIT Paint(frame.release()); // the receiver frees it
+            }
             continue;
         }
-        if (m_seekFlush) continue; // frame freed: audio before the first picture after a seek
+        if (dropAudio) continue; // frame freed: audio before the first picture after a seek
         const int state = sink->Error();
         if (state != QAudio::NoError && state != QAudio::UnderrunError) {
             failure = state;

@@ -2,6 +2,7 @@
 #include "media/AudioSink.h"
 #include "media/AvHolders.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QString>
 #include <QThread>
@@ -57,6 +58,8 @@ public:
     bool IsRunning() const { return m_running; }
     bool IsPlaying() const { return m_playing; }
     bool IsSeekFlush() const { return m_seekFlush; }
+    // Underruns the sound device reported in this run (or the last one).
+    int Underruns() const { return m_underruns; }
 
 Q_SIGNALS:
     // A video frame is due on screen. The receiver owns frame and frees it.
@@ -72,6 +75,7 @@ private:
     void FlushLocked();
     void WakeAllLocked();
     bool WritePeriods(AudioSink& sink, AVFifo* fifo, std::vector<char>& period);
+    void SpacePaint(AudioSink& sink);
 
     AudioSinkFactory m_factory;
     std::atomic<bool>* m_ownerStop = nullptr;
@@ -79,6 +83,13 @@ private:
     // Written by Start before the thread runs, read by the thread.
     QAudioDeviceInfo m_device;
     QAudioFormat m_format;
+
+    // -- Player thread: the pace of the writes (WritePeriods).
+    QElapsedTimer m_pace;
+    qint64 m_periodNs = 0;    // one period's duration
+    qint64 m_nextWriteNs = 0; // when the next period is due, on m_pace
+    qint64 m_lastPaintNs = -1; // the last Paint, on m_pace
+    std::atomic<int> m_underruns{0};
 
     QMutex m_lock;
     // -- All the following fields are protected by m_lock (the flags are also

@@ -10,9 +10,13 @@ bool QtAudioSink::Start(const QAudioDeviceInfo& device, const QAudioFormat& form
     m_output = std::make_unique<QAudioOutput>(device, format);
     m_output->setBufferSize(bufferBytes);
     m_device = m_output->start();
+    // A sound server consumes the buffer in blocks of its own latency (60 ms
+    // on PulseAudio's null sink for a 100 ms stream), so free space that does
+    // not move for a few periods is normal; only a buffer that stays put for
+    // far longer than it holds is stalled.
     const int bytesPerSecond = format.bytesForDuration(1000000);
-    if (bytesPerSecond > 0 && m_output->periodSize() > 0)
-        m_stallMs = std::max<qint64>(20, 2000LL * m_output->periodSize() / bytesPerSecond);
+    if (bytesPerSecond > 0 && m_output->bufferSize() > 0)
+        m_stallMs = std::max<qint64>(500, 4000LL * m_output->bufferSize() / bytesPerSecond);
     m_sinceChange.start();
     return m_device && m_output->error() == QAudio::NoError;
 }
@@ -47,5 +51,9 @@ int QtAudioSink::Error() const {
 }
 
 qint64 QtAudioSink::Write(const char* data, qint64 n) {
+    // An underrun leaves the output idle with that error until the next
+    // write; its state-change signal would need an event loop here.
+    if (m_output && m_output->state() == QAudio::IdleState && m_output->error() == QAudio::UnderrunError)
+        ++m_underruns;
     return m_device ? m_device->write(data, n) : -1;
 }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QIODevice>
 
+#include <atomic>
 #include <memory>
 
 // The shipped sound output: QAudioOutput in push mode. Destroying it stops the
@@ -13,7 +14,9 @@
 // Some back-ends (PulseAudio streams, which wait for a full pre-buffer before
 // they play and again after every underrun) can hold a full buffer without
 // playing it when it is fed in whole periods. A device whose free space has
-// not moved for two periods is therefore told to play what it holds.
+// not moved for four buffer lengths (at least 500 ms) is therefore told to
+// play what it holds. Telling it sooner corks and uncorks a healthy stream
+// (each time an underrun and a burst of writes).
 class QtAudioSink : public AudioSink {
 public:
     QtAudioSink() = default;
@@ -25,11 +28,13 @@ public:
     int BytesFree() override;
     int Error() const override;
     qint64 Write(const char* data, qint64 n) override;
+    int Underruns() const override { return m_underruns; }
 
 private:
     std::unique_ptr<QAudioOutput> m_output;
     QIODevice* m_device = nullptr; // owned by m_output
     int m_lastFree = -1;           // free space at the last poll
     QElapsedTimer m_sinceChange;   // time since the free space last moved
-    qint64 m_stallMs = 40;         // two periods
+    qint64 m_stallMs = 500;        // see the class comment
+    std::atomic<int> m_underruns{0}; // counted by Write, read by any thread
 };

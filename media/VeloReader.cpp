@@ -283,8 +283,15 @@ int VeloReader::ReadPacket(AVPacket* pkt) {
     // packet would fail forever.
     if (m_forceSeek || avio_tell(pb) != e->pos || pb->eof_reached || pb->error) {
         pb->error = 0;
+        pb->eof_reached = 0; // else a read-through seek stops at once
         int64_t r = avio_seek(pb, e->pos, SEEK_SET);
-        if (r != e->pos) return r < 0 ? int(r) : AVERROR(EAGAIN);
+        if (r != e->pos) {
+            // A short distance forward is read through with the read callback,
+            // and a failure there comes back as the end of data; the source's
+            // own error (try again, a failed download) is what happened.
+            if (r < 0 && pb->error < 0 && pb->error != AVERROR_EOF) return pb->error;
+            return r < 0 ? int(r) : AVERROR(EAGAIN);
+        }
         m_forceSeek = false;
     }
     // Large packets grow chunk by chunk as their bytes arrive, so a header

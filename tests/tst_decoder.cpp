@@ -109,6 +109,10 @@ private Q_SLOTS:
     void videoFramesFollowSize_data();
     void videoFramesFollowSize();
     void fastRateDropsEverySecondFrame();
+    void scaledSizeTakesFastWidths_data();
+    void scaledSizeTakesFastWidths();
+    void requestDuringCommandsIsKept();
+    void everyFrameHandedOverIsPainted();
     void seekLandsOnKeyFrames_data();
     void seekLandsOnKeyFrames();
     void seekWhilePausedShowsOneFrame();
@@ -348,6 +352,86 @@ void TestDecoder::videoFramesFollowSize() {
     QVERIFY2(perSecond >= 15 && perSecond <= 30, qPrintable(QString::number(perSecond)));
     h->StopAndWait();
     QVERIFY(h->errors.isEmpty());
+}
+
+void TestDecoder::scaledSizeTakesFastWidths_data() {
+    QTest::addColumn<QSize>("video");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<QSize>("scaled");
+    // Side panel open: the 927 x 521 rectangle of a 1080p video.
+    QTest::newRow("927 wide") << QSize(1920, 1080) << QSize(927, 600) << QSize(928, 522);
+    QTest::newRow("928 wide") << QSize(1920, 1080) << QSize(928, 600) << QSize(928, 522);
+    QTest::newRow("panel closed") << QSize(1920, 1080) << QSize(1276, 718) << QSize(1280, 718);
+    QTest::newRow("height bound") << QSize(1280, 720) << QSize(2000, 500) << QSize(896, 500);
+    QTest::newRow("tiny") << QSize(1280, 720) << QSize(5, 3) << QSize(16, 4);
+    QTest::newRow("no area yet") << QSize(320, 240) << QSize(0, 0) << QSize(320, 240);
+    QTest::newRow("no video") << QSize(0, 0) << QSize(640, 480) << QSize(0, 0);
+}
+
+// The scaler gets a width that is a multiple of 16 and an even height, within
+// 8 pixels of the area's video rectangle (which the surface fills exactly).
+void TestDecoder::scaledSizeTakesFastWidths() {
+    QFETCH(QSize, video);
+    QFETCH(QSize, area);
+    QFETCH(QSize, scaled);
+    QCOMPARE(Decoder::ScaledSize(video.width(), video.height(), area.width(), area.height()), scaled);
+}
+
+namespace {
+// Sends one more request from inside the loop's round, right after the
+// round's commands went out: the moment a request from the GUI thread can
+// meet the loop there.
+class LateRequestDecoder : public Decoder {
+public:
+    std::atomic<bool> armed{false};
+    std::function<void(Decoder*)> request;
+
+protected:
+    void RequestsApplied() override {
+        if (armed.exchange(false)) request(this);
+    }
+};
+} // namespace
+
+void TestDecoder::requestDuringCommandsIsKept() {
+    NEEDS_AUDIO();
+    auto* d = new LateRequestDecoder;
+    d->request = [](Decoder* self) { self->Resize(80, 80); };
+    h = std::make_unique<MediaHarness>(d);
+    h->decoder->SetCourse(m_local->path(), QString());
+    QFile::copy(m_video.path, m_local->filePath(QFileInfo(m_video.path).fileName()));
+    h->Play(Item(m_video, m_local->path()));
+    QVERIFY(waitFor([&] { return h->paints.size() >= 5; }, 10000));
+    QCOMPARE(h->paints.last().width, 320);
+    d->Resize(160, 160); // sent in the next round, which then asks for 80 x 80
+    d->armed = true;
+    QVERIFY(waitFor([&] { return !d->armed; }, 5000));
+    QTest::qWait(1500);
+    h->StopAndWait();
+    QCOMPARE(h->paints.last().width, 80);
+    QCOMPARE(h->paints.last().height, 60);
+}
+
+// A 12 s clip played to its end on the null sink: every frame handed to the
+// surface is painted before the next replaces it. The harness's surface model
+// repaints through the event loop, so a machine too busy to run it within the
+// pictures' spacing loses one now and then: at most 1 in 100 is allowed.
+void TestDecoder::everyFrameHandedOverIsPainted() {
+    NEEDS_AUDIO();
+    h->keepPixels = false;
+    QFile::copy(m_video.path, m_local->filePath(QFileInfo(m_video.path).fileName()));
+    h->Play(Item(m_video, m_local->path()));
+    QVERIFY(waitFor([&] { return h->playing.contains({-2, false}) || !h->errors.isEmpty(); }, 40000));
+    QTest::qWait(100);
+    h->StopAndWait();
+    QVERIFY(h->errors.isEmpty());
+    qInfo("frames: %d in the media, %d skipped by the decoder, %d handed over, %d painted, %d underruns",
+          h->decoder->FramesDecoded(), h->decoder->FramesSkipped(), int(h->paints.size()), h->framesPainted,
+          h->decoder->player()->Underruns());
+    QVERIFY(h->decoder->FramesDecoded() >= 300); // then the first frames again, rewound
+    QVERIFY(h->paints.size() > 250);
+    QCOMPARE(h->framesPainted + h->framesMerged, int(h->paints.size()));
+    QVERIFY2(h->framesMerged <= h->paints.size() / 100, qPrintable(QString::number(h->framesMerged)));
 }
 
 void TestDecoder::fastRateDropsEverySecondFrame() {

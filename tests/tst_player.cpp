@@ -100,6 +100,7 @@ private Q_SLOTS:
     void playsToneInRealTime();
     void pauseStopsSoundAndResumeLosesNothing();
     void seekWhilePausedShowsFirstPicture();
+    void seekAsFrameIsTakenKeepsItsFlush();
     void stopReleasesWaitingProducer();
     void deviceFailureEndsWithCode4_data();
     void deviceFailureEndsWithCode4();
@@ -233,6 +234,49 @@ void TestPlayer::seekWhilePausedShowsFirstPicture() {
     p->Stop();
     p->wait();
     QCOMPARE(framesFreed().load(), 5);
+}
+
+// A seek that flushes just as the Player hands a picture over (here: from
+// the Paint itself) keeps its flag: its own first picture still shows while
+// paused.
+void TestPlayer::seekAsFrameIsTakenKeepsItsFlush() {
+    std::shared_ptr<TapLog> log;
+    Player* p = newPlayer(log);
+    QList<int> painted;
+    QMutex paintedLock;
+    connect(
+        p, &Player::Paint, this,
+        [&](AVFrame* f) {
+            const int mark = f->data[0][0];
+            av_frame_free(&f);
+            if (mark == 7) p->SeekFlush(); // the second seek, in the Player thread
+            QMutexLocker l(&paintedLock);
+            painted << mark;
+        },
+        Qt::DirectConnection);
+    p->Start(QAudioDeviceInfo::defaultOutputDevice(), cdFormat());
+    p->PlayPause(0);
+    p->SeekFlush();
+    p->Enqueue(videoFrame(16, 8, 7));
+    QVERIFY(waitFor(
+        [&] {
+            QMutexLocker l(&paintedLock);
+            return !painted.isEmpty();
+        },
+        2000));
+    QVERIFY(p->IsSeekFlush());
+    p->Enqueue(videoFrame(16, 8, 9)); // the second seek's first picture
+    const bool shown = waitFor(
+        [&] {
+            QMutexLocker l(&paintedLock);
+            return painted.size() == 2;
+        },
+        2000);
+    p->Stop();
+    p->wait();
+    QVERIFY2(shown, "paused: the second seek's picture waited for play");
+    QCOMPARE(painted, (QList<int>{7, 9}));
+    QCOMPARE(framesFreed().load(), 2);
 }
 
 void TestPlayer::stopReleasesWaitingProducer() {

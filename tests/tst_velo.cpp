@@ -92,12 +92,13 @@ struct MemSource {
     int64_t pos = 0;
     bool reportSize = true;
     int64_t eagainAt = -1; // the first read at or past this offset fails with EAGAIN once
+    int failCode = AVERROR(EAGAIN); // what that read returns
 
     static int Read(void* opaque, uint8_t* buf, int n) {
         auto* s = static_cast<MemSource*>(opaque);
         if (s->eagainAt >= 0 && s->pos >= s->eagainAt) {
             s->eagainAt = -1;
-            return AVERROR(EAGAIN);
+            return s->failCode;
         }
         int64_t end = s->data.size();
         if (s->eagainAt >= 0) end = std::min(end, s->eagainAt);
@@ -195,6 +196,8 @@ private Q_SLOTS:
     void eagainRereadsSamePacket();
     void seek_data();
     void seek();
+    void seekReadThroughKeepsSourceError_data();
+    void seekReadThroughKeepsSourceError();
 
     void packRefusesOtherCodecs_data();
     void packRefusesOtherCodecs();
@@ -469,6 +472,37 @@ void TestVelo::eagainRereadsSamePacket() {
     QCOMPARE(reader.ReadPacket(pkt.get()), 0);
     av_packet_unref(pkt.get());
     QCOMPARE(reader.ReadPacket(pkt.get()), AVERROR_EOF);
+}
+
+// A seek a short way forward is read through by FFmpeg with the read
+// callback; the callback's own failure must come back, not "end of data"
+// (which the Decoder takes for the end of the media).
+void TestVelo::seekReadThroughKeepsSourceError_data() {
+    QTest::addColumn<int>("failCode");
+    QTest::addColumn<bool>("retried"); // the next read succeeds
+    QTest::newRow("try again (a second seek)") << AVERROR(EAGAIN) << true;
+    QTest::newRow("download failed") << AVERROR_EXIT << false;
+}
+
+void TestVelo::seekReadThroughKeepsSourceError() {
+    QFETCH(int, failCode);
+    QFETCH(bool, retried);
+    int payload = 0;
+    MemSource src{Build(Layout("AAAAAA", 6), &payload)}; // 1 s a packet
+    src.eagainAt = payload + 2 * 4; // the first fill stops before packet 2
+    src.failCode = failCode;
+    VeloReader reader;
+    QCOMPARE(OpenMem(reader, src), 0);
+    PacketPtr pkt(av_packet_alloc());
+    QCOMPARE(reader.ReadPacket(pkt.get()), 0);
+    av_packet_unref(pkt.get());
+    QCOMPARE(reader.Seek(0, 4400000, 0), 0);
+    QCOMPARE(reader.Context().current, 4);
+    QCOMPARE(reader.ReadPacket(pkt.get()), failCode);
+    if (!retried) return;
+    QCOMPARE(reader.ReadPacket(pkt.get()), 0);
+    QCOMPARE(pkt->pts, int64_t(4000000));
+    av_packet_unref(pkt.get());
 }
 
 void TestVelo::seek_data() {

@@ -14,6 +14,15 @@ void MVideo::Start(int width, int /*height*/) {
 }
 
 void MVideo::SetFrame(AVFrame* frame) {
+    if (m_frame && !m_framePainted) ++m_dropped;
     m_frame.reset(frame); // the previous frame is freed here
+    m_framePainted = false;
+    ++m_handed;
     Widget()->update();
+}
+
+void MVideo::Painted() {
+    if (!m_frame || m_framePainted) return;
+    m_framePainted = true;
+    ++m_painted;
 }

@@ -22,6 +22,17 @@ public:
     virtual QWidget* Widget() = 0;
     const AVFrame* Frame() const { return m_frame.get(); }
 
+    // Frames handed over by SetFrame, painted at least once, and replaced
+    // before any painting (the machine was too slow for them).
+    int FramesHanded() const { return m_handed; }
+    int FramesPainted() const { return m_painted; }
+    int FramesDropped() const { return m_dropped; }
+
 protected:
+    // Called by a surface's painting when it has drawn m_frame.
+    void Painted();
+
     FramePtr m_frame; // the frame on screen; none at start
+    bool m_framePainted = false;
+    int m_handed = 0, m_painted = 0, m_dropped = 0;
 };

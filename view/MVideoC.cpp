@@ -25,5 +25,8 @@ void MVideoC::paintEvent(QPaintEvent*) {
     // The first plane holds 0xffRRGGBB words: wrapped, not copied.
     const QImage image(m_frame->data[0], m_frame->width, m_frame->height, m_frame->linesize[0],
                        QImage::Format_RGB32);
+    // The Decoder scales to a width its scaler is fast at (a multiple of 16):
+    // the picture is stretched by those few pixels to fill the rectangle.
     p.drawImage(m_paint, image);
+    Painted();
 }

@@ -107,4 +107,5 @@ void MVideoG::paintGL() {
     }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    Painted();
 }

@@ -32,7 +32,9 @@ public:
         QString text;
     };
 
-    explicit MediaHarness(QObject* parent = nullptr) : QObject(parent), decoder(new Decoder) {
+    explicit MediaHarness(QObject* parent = nullptr) : MediaHarness(new Decoder, parent) {}
+    // Takes owned (a test's subclass of the Decoder).
+    explicit MediaHarness(Decoder* owned, QObject* parent = nullptr) : QObject(parent), decoder(owned) {
         clock.start();
         connect(decoder.get(), &Decoder::Started, this, [this](const CourseRow&, int w, int h) {
             startedAtMs = clock.elapsed();
@@ -58,6 +60,8 @@ public:
     }
 
     void Clear() {
+        framesPainted = framesMerged = 0;
+        paintPending = false;
         paints.clear();
         playing.clear();
         playingAtMs.clear();
@@ -96,6 +100,10 @@ public:
     QList<int> downloading;
     QList<ErrorRecord> errors;
     bool keepPixels = true; // measure luma and checksum (off for benchmarks)
+    // Frames a surface would have painted, and those it would have lost
+    // because the next came before the painting (handed over = both).
+    int framesPainted = 0;
+    int framesMerged = 0;
 
 private:
     void OnPaint(AVFrame* f) {
@@ -122,5 +130,19 @@ private:
         }
         paints.append(r);
         av_frame_free(&f); // the receiver frees every painted frame
+        // A surface repaints once per update request: a frame that arrives
+        // before the painting of the one before it replaces that one.
+        if (paintPending)
+            ++framesMerged;
+        else
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    paintPending = false;
+                    ++framesPainted;
+                },
+                Qt::QueuedConnection);
+        paintPending = true;
     }
+    bool paintPending = false;
 };

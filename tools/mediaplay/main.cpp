@@ -7,8 +7,11 @@
 // decoded, and the time from the seek to the next Paint is printed too.
 //
 // Prints one line of "key=value" figures: time from Play to Started and to
-// the first Paint, painted frames, media seconds played, CPU seconds (user +
-// system) per media second and peak RSS in KiB. Exit status 0, or 1 when the
+// the first Paint, frames handed over (Paint), media seconds played, CPU
+// seconds (user + system) per media second, peak RSS in KiB, the video frames
+// in the played part of the media, those painted (one repaint per frame, as a
+// surface does) and dropped (skipped by the decoder or replaced before their
+// painting), and the sound device's underruns. Exit status 0, or 1 when the
 // play failed (with the error code).
 #include "MediaHarness.h"
 #include "store/Settings.h"
@@ -85,6 +88,9 @@ int main(int argc, char** argv) {
     app.exec();
     const int played = reported;
     h.StopAndWait();
+    QCoreApplication::processEvents(); // the last frame's painting
+    const int inMedia = h.decoder->FramesDecoded();
+    const int underruns = h.decoder->player()->Underruns();
 
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
@@ -92,9 +98,11 @@ int main(int argc, char** argv) {
         use.ru_utime.tv_sec + use.ru_stime.tv_sec + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
     const qint64 firstPaint = h.paints.isEmpty() ? -1 : h.paints.first().atMs - h.playAtMs;
     std::printf("started_ms=%lld first_paint_ms=%lld frames=%d media_s=%d cpu_s=%.3f cpu_per_media_s=%.4f "
-                "peak_rss_kib=%ld seek_to_paint_ms=%lld error=%d\n",
+                "peak_rss_kib=%ld seek_to_paint_ms=%lld error=%d frames_in_media=%d frames_painted=%d "
+                "frames_dropped=%d underruns=%d\n",
                 h.startedAtMs - h.playAtMs, firstPaint, int(h.paints.size()), played, cpu,
                 played > 0 ? cpu / played : 0.0, use.ru_maxrss, seekPaint,
-                h.errors.isEmpty() ? 0 : h.errors.first().code);
+                h.errors.isEmpty() ? 0 : h.errors.first().code, inMedia, h.framesPainted,
+                h.decoder->FramesSkipped() + h.framesMerged, underruns);
     return h.errors.isEmpty() ? 0 : 1;
 }
