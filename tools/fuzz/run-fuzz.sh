@@ -72,4 +72,6 @@ done
 
 printf '%-8s %7s %12s %9s %15s %6s %8s %6s  %s\n' target time executions exec/s "edges cov/all" "" features inputs verdict
 printf '%s\n' "${summary[@]}"
+bad=$(grep -c FAILED <<<"$(printf '%s\n' "${summary[@]}")" || true)
+echo "fuzz: $(( ${#targets[@]} - bad )) passed, $bad failed"
 exit $status
