@@ -21,6 +21,12 @@
 
 namespace fuzz {
 
+// The same keys and values. Not QJsonObject's ==, which also compares the
+// order Qt keeps keys in: a key holding U+0000 sorts differently when it came
+// as a raw byte than when it came escaped, with nothing lost either way.
+inline bool SameDocument(const QJsonObject& a, const QJsonObject& b) { return a.toVariantMap() == b.toVariantMap(); }
+inline bool SameDocument(const QJsonArray& a, const QJsonArray& b) { return a.toVariantList() == b.toVariantList(); }
+
 // What the course page and the refresh do with a course description: list the
 // rows, pick the media files, build every path from server names, and the
 // texts shown in rows. Paths must stay inside the course folder.

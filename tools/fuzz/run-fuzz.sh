@@ -44,13 +44,16 @@ summary=()
 for t in "${targets[@]}"; do
   build "$t"
   mkdir -p "$work/corpus/$t" "$work/$t"
-  dict=()
-  [ "$t" = velo ] || dict=(-dict="$here/course.dict")
+  # The JSON targets hold only Qt value types; Qt's parser leaks on broken
+  # documents (lsan.supp), and checking for leaks after each such input costs
+  # three to five times the executions, so only the .velo target checks leaks.
+  extra=(-dict="$here/course.dict" -detect_leaks=0)
+  [ "$t" = velo ] && extra=()
   log=$work/$t.log
   rc=0
   # The first corpus folder takes new inputs; the second holds the seeds.
   (cd "$work/$t" && LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" "$work/bin/${t}_fuzz" -max_total_time="$secs" -rss_limit_mb=2048 -malloc_limit_mb=512 \
-      -max_len=65536 -timeout=20 -print_final_stats=1 "${dict[@]}" \
+      -max_len=65536 -timeout=20 -print_final_stats=1 "${extra[@]}" \
       "$work/corpus/$t" "$here/corpus/$t") >"$log" 2>&1 || rc=$?
   edges=$(sed -n 's/.*Loaded [0-9]* modules *(\([0-9]*\) inline 8-bit counters).*/\1/p' "$log" | head -1)
   last=$(grep -E '^#[0-9]+' "$log" | tail -1)
