@@ -10,6 +10,8 @@ pkgs=(
   ffmpeg espeak-ng pulseaudio pulseaudio-utils xvfb libgl1-mesa-dri sox imagemagick
   fonts-noto-core fonts-roboto-unhinted fontforge python3-fontforge
   sqlite3 dbus-x11 x11-utils xauth openssl iproute2 util-linux
+  clang libclang-rt-14-dev
+  librsvg2-bin desktop-file-utils appstream lintian dpkg-dev file dex xdotool
 )
 missing=()
 for p in "${pkgs[@]}"; do
