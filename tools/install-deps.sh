@@ -2,7 +2,7 @@
 # Installs every Debian package the player, its tests and the demo need. Safe to run again.
 set -euo pipefail
 pkgs=(
-  cmake g++ pkg-config
+  cmake g++ pkg-config ccache
   qtbase5-dev qtmultimedia5-dev libqt5svg5-dev libqt5opengl5-dev qttools5-dev qttools5-dev-tools
   libqt5sql5-sqlite libqt5multimedia5-plugins
   libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev libavutil-dev
