@@ -7,8 +7,10 @@ cd "$root"
 bash tools/install-deps.sh
 build=${TARSILO_BUILD_DIR:-$root/build/dev}
 # Compiler cache keyed on paths inside the tree, so another clone of the same
-# sources on this machine builds from it.
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+# sources on this machine builds from it. It hashes each file as preprocessed
+# (not its list of headers), so a header that differs between clones can never
+# bring in another clone's object.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1 CCACHE_NODIRECT=1
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
 if [ $# -gt 0 ]; then

@@ -18,7 +18,7 @@ targets=(velo tarsilo-server)
 for s in "${suites[@]}"; do targets+=("tst_$s"); done
 generator=()
 [ -f build/asan/CMakeCache.txt ] || { command -v ninja >/dev/null && generator=(-G Ninja); }
-export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1 CCACHE_NODIRECT=1
 cmake --preset asan "${generator[@]}" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
 start=$(date +%s)
 cmake --build build/asan -j"$(nproc)" --target "${targets[@]}"
