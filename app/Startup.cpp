@@ -88,6 +88,8 @@ int Startup::Run(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Tarsilo"));
     QCoreApplication::setApplicationVersion(QStringLiteral("5.3.3.33"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/icon")));
+    // The installed desktop entry, so that desktops match the window to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("net.tarsilo.Tarsilo"));
     InstallPalette();
     app.setStyleSheet(StyleSheet::Build());
 
