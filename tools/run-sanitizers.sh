@@ -35,7 +35,15 @@ fi
 failed=$(sed -n '/The following tests FAILED:/,$p' "$log" | sed -n 's/^[[:space:]]*[0-9]* - \([a-z_]*\) .*/\1/p')
 for t in $failed; do
   case $t in
-    player | decoder) echo "run-sanitizers: $t missed a sound-timing check under the sanitizers (no finding); not counted" ;;
+    player | decoder)
+      # Two known ways these fail under the sanitizers without a finding: a
+      # missed sound-timing check, or libpulse's own assertion while the
+      # process ends (its main loop torn down with an I/O event pending).
+      if grep -q "Assertion 'm->io_events_please_scan == 0' failed" "$log"; then
+        echo "run-sanitizers: $t: libpulse aborted on its own assertion while the process ended (no finding); not counted"
+      else
+        echo "run-sanitizers: $t missed a sound-timing check under the sanitizers (no finding); not counted"
+      fi ;;
     *) echo "run-sanitizers: $t failed under the sanitizers, see $log" >&2; exit 1 ;;
   esac
 done
