@@ -53,7 +53,31 @@ QVariant Value(const QString& sql, const QByteArray& lid, const QByteArray& cid)
 
 class TestWindow : public QObject {
     Q_OBJECT
+    // The server keeps what the learner passed in the demo publisher's folder,
+    // which the player command shares: it is put back as it was, so that a
+    // user trying the player afterwards meets the closed second segment.
+    QMap<QString, QByteArray> m_kept;
+    QStringList Records() const {
+        const QString dir = qEnvironmentVariable("TARSILO_PUBLISHER_DIR") + "/" + CourseEnv().value("LID") + "/";
+        return {dir + "user.json", dir + "fails.json"};
+    }
+
 private Q_SLOTS:
+    void initTestCase() {
+        for (const QString& path : Records()) {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly)) m_kept.insert(path, f.readAll());
+        }
+    }
+    void cleanupTestCase() {
+        for (const QString& path : Records()) {
+            QFile::remove(path);
+            if (!m_kept.contains(path)) continue;
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(m_kept.value(path));
+        }
+    }
     void clickThrough();
     void onePlayEndToEnd() {
         const auto env = CourseEnv();
