@@ -2,7 +2,9 @@
 // Checks the fuzz targets share: a broken rule aborts, so libFuzzer keeps the
 // input as a crash file like any sanitizer finding.
 #include <QDir>
+#include <QByteArray>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
@@ -21,11 +23,22 @@
 
 namespace fuzz {
 
-// The same keys and values. Not QJsonObject's ==, which also compares the
-// order Qt keeps keys in: a key holding U+0000 sorts differently when it came
-// as a raw byte than when it came escaped, with nothing lost either way.
-inline bool SameDocument(const QJsonObject& a, const QJsonObject& b) { return a.toVariantMap() == b.toVariantMap(); }
-inline bool SameDocument(const QJsonArray& a, const QJsonArray& b) { return a.toVariantList() == b.toVariantList(); }
+// A description stored as compact text reads back as the same keys and values
+// when it is stored and read again, so nothing drifts from one opening to the
+// next. The check starts from the stored text: the first storage may settle
+// choices of Qt's parser (which of two equal keys in one object stays), and
+// keys are compared without their order (Qt sorts a key holding U+0000
+// differently as a raw byte and escaped, with nothing lost either way).
+inline bool StoredInfoSettled(const QByteArray& stored) {
+    const QJsonObject once = CourseModel::ParseInfo(stored);
+    const QJsonObject twice = CourseModel::ParseInfo(QJsonDocument(once).toJson(QJsonDocument::Compact));
+    return once.toVariantMap() == twice.toVariantMap();
+}
+inline bool StoredDataSettled(const QByteArray& stored) {
+    const QJsonArray once = CourseModel::ParseData(stored);
+    const QJsonArray twice = CourseModel::ParseData(QJsonDocument(once).toJson(QJsonDocument::Compact));
+    return once.toVariantList() == twice.toVariantList();
+}
 
 // What the course page and the refresh do with a course description: list the
 // rows, pick the media files, build every path from server names, and the
