@@ -9,6 +9,7 @@
 #include "ContentServer.h"
 #include "MediaAudio.h"
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QProcess>
@@ -106,6 +107,8 @@ private Q_SLOTS:
     void gainHalvesLoudness();
     void outputFormats_data();
     void outputFormats();
+    void scaledColoursKept_data();
+    void scaledColoursKept();
     void videoFramesFollowSize_data();
     void videoFramesFollowSize();
     void fastRateDropsEverySecondFrame();
@@ -144,7 +147,7 @@ private:
     std::unique_ptr<Settings> m_settings;
     std::unique_ptr<MediaHarness> h;
     ContentServer m_server;
-    Clip m_tone, m_video, m_flash, m_big, m_long;
+    Clip m_tone, m_video, m_flash, m_big, m_long, m_colour;
 };
 
 Clip TestDecoder::MakeClip(const QString& idHex, const QStringList& ffmpegArgs) {
@@ -202,7 +205,13 @@ void TestDecoder::initTestCase() {
     m_long = MakeClip("a00000000000000000000005",
                       QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=600:sample_rate=16000",
                                   "-ac", "1", "-c:a", "aac", "-b:a", "24k"});
-    QVERIFY(m_tone.size > 0 && m_video.size > 0 && m_flash.size > 0 && m_big.size > 0 && m_long.size > 0);
+    // One flat colour, 4:2:0 like every course video.
+    m_colour = MakeClip("a00000000000000000000006",
+                        QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=3:sample_rate=48000", "-f",
+                                    "lavfi", "-i", "color=c=0x2080E0:size=640x360:rate=25:duration=3"} +
+                            aac + h264);
+    QVERIFY(m_tone.size > 0 && m_video.size > 0 && m_flash.size > 0 && m_big.size > 0 && m_long.size > 0 &&
+            m_colour.size > 0);
     if (ContentServer::Available())
         for (const Clip* c : {&m_tone, &m_video, &m_big, &m_long}) {
             QFile f(c->path);
@@ -315,6 +324,31 @@ void TestDecoder::outputFormats() {
     qInfo("%s: %.3f s written, %.1f Hz", qPrintable(asample), seconds, hz);
     QVERIFY(std::abs(seconds - 6) < 0.12);
     QVERIFY(std::abs(hz - 440) < 3);
+}
+
+void TestDecoder::scaledColoursKept_data() {
+    QTest::addColumn<int>("quality");
+    QTest::newRow("High (bicubic)") << 1;
+    QTest::newRow("Medium (bilinear)") << 2;
+    QTest::newRow("Low (nearest)") << 3;
+}
+
+// Resized and converted to RGB32 at every quality, a flat colour stays that
+// colour (channel order, range and matrix of the conversion).
+void TestDecoder::scaledColoursKept() {
+    NEEDS_AUDIO();
+    QFETCH(int, quality);
+    m_settings->vquality = quality;
+    QFile::copy(m_colour.path, m_local->filePath(QFileInfo(m_colour.path).fileName()));
+    h->decoder->Resize(333, 333); // 333 x 187, rounded for the scaler: 336 x 188
+    h->Play(Item(m_colour, m_local->path()));
+    QVERIFY(waitFor([&] { return h->paints.size() >= 5 || !h->errors.isEmpty(); }, 10000));
+    QVERIFY(h->errors.isEmpty());
+    const auto p = h->paints.last();
+    QCOMPARE(qMakePair(p.width, p.height), qMakePair(336, 188));
+    const QColor c = QColor::fromRgb(p.centre);
+    qInfo("centre %d,%d,%d", c.red(), c.green(), c.blue());
+    QVERIFY(qAbs(c.red() - 0x20) <= 4 && qAbs(c.green() - 0x80) <= 4 && qAbs(c.blue() - 0xE0) <= 4);
 }
 
 void TestDecoder::videoFramesFollowSize_data() {

@@ -26,6 +26,7 @@ public:
         quint32 checksum = 0; // adler32 of the first plane's visible bytes
         quint8 firstByte = 0;
         double meanLuma = 0; // of an RGB32 frame's pixels, 0..255
+        quint32 centre = 0;  // an RGB32 frame's middle pixel (0xAARRGGBB)
     };
     struct ErrorRecord {
         int code = 0, detail = 0;
@@ -127,6 +128,9 @@ private:
             r.firstByte = f->data[0][0];
             const double samples = double((f->height + 7) / 8) * ((f->width + 7) / 8);
             r.meanLuma = samples > 0 ? luma / samples : 0;
+            if (rgb && f->width > 0 && f->height > 0)
+                r.centre = *reinterpret_cast<const quint32*>(f->data[0] + qptrdiff(f->height / 2) * f->linesize[0] +
+                                                             (f->width / 2) * 4);
         }
         paints.append(r);
         av_frame_free(&f); // the receiver frees every painted frame
