@@ -7,8 +7,10 @@
 #include "store/BrandConfig.h"
 #include "store/Database.h"
 #include "store/Settings.h"
+#include "platform/Platform.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QListWidget>
@@ -75,12 +77,38 @@ int Startup::DatabaseFailure() {
     return result;
 }
 
+bool Startup::LeaveOutOpenGL(char** argv) {
+    // The user's own choice of the window system's OpenGL support stands.
+    if (qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
+        openGLAvailable = qgetenv("QT_XCB_GL_INTEGRATION") != "none";
+        return !openGLAvailable;
+    }
+    bool gpu = false;
+    {
+        // The data folder and the database driver need an application
+        // object; this one lives only for the read.
+        int probeArgc = 1;
+        QCoreApplication probe(probeArgc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Tarsilo"));
+        const QString folder = Platform::instance()->DataFolder();
+        if (!folder.isEmpty())
+            gpu = Settings::StoredGpu(QDir(folder).filePath(QString::fromLatin1(Database::kFileName)));
+    }
+    if (gpu) return false;
+    // Every X window would otherwise pick its visual through OpenGL, which
+    // loads the OpenGL driver (and with software rendering, its compiler).
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    openGLAvailable = false;
+    return true;
+}
+
 int Startup::Run(int argc, char** argv) {
     QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    LeaveOutOpenGL(argv);
 
     QApplication app(argc, argv);
     RegisterFonts();

@@ -10,6 +10,12 @@ class Startup {
 public:
     static int Run(int argc, char** argv);
 
+    // Before the application object exists: when the stored settings ask for
+    // the CPU surface, starts the window system without its OpenGL support
+    // and clears openGLAvailable. An explicit QT_XCB_GL_INTEGRATION is kept.
+    // True when OpenGL is left out.
+    static bool LeaveOutOpenGL(char** argv);
+
     // Registers the three embedded fonts in the order fn, fb, ft; a failed
     // registration is ignored. Returns how many registered.
     static int RegisterFonts();

@@ -144,8 +144,11 @@ SSettings::SSettings(SDownloads* downloads, QWidget* parent) : WPane(parent), m_
 
     // --- video
     m_form->addRow(Section(tr("Video Settings"), false));
-    m_gpu =
-        Check(tr("Render Video Using GPU"), S().vgpu, QStringLiteral("vgpu"), [](bool on) { S().vgpu = on; });
+    m_gpu = Check(tr("Render Video Using GPU"), S().vgpu, QStringLiteral("vgpu"), [this](bool on) {
+        S().vgpu = on;
+        // This process started without OpenGL: the GPU surface needs a restart.
+        if (on && !openGLAvailable) OfferRestart(tr("GPU Change Restart."));
+    });
     m_form->addRow(m_gpu);
     auto* group = new QGroupBox;
     group->setFlat(true);
@@ -288,13 +291,17 @@ void SSettings::TillChanged(const QString& text) {
 
 void SSettings::LanguageChanged(const QString& name) {
     S().SetLanguage(name);
+    OfferRestart(tr("Language Change Restart."));
+}
+
+void SSettings::OfferRestart(const QString& text) {
     auto* dialog = new WDialog(this);
     dialog->AddButton(tr("Later"));
     dialog->AddButton(tr("Restart"), [] {
         Platform::instance()->Restart();
         QCoreApplication::quit();
     });
-    dialog->SetText(tr("Language Change Restart."), true);
+    dialog->SetText(text, true);
 }
 
 void SSettings::ShowBuffer(int megabytes) {

@@ -71,6 +71,8 @@ private:
     void FromChanged(const QString& text);
     void TillChanged(const QString& text);
     void LanguageChanged(const QString& name);
+    // "Later" / "Restart" under text (a change that needs a new process).
+    void OfferRestart(const QString& text);
     void ShowBuffer(int megabytes);
     void Reset();
 

@@ -17,6 +17,8 @@ const QString appServerUrl = QStringLiteral("https://%1/?p=%2&v=%3&u=%4")
 
 QString siteBase;
 
+bool openGLAvailable = true;
+
 QString MakeSiteBase(const QString& host, const QString& language) {
     return host + (QLatin1Char('/') + language).left(3).toLower();
 }

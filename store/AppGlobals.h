@@ -13,5 +13,11 @@ extern const QString appServerUrl;
 // read-only. Links are "https://" + siteBase + path.
 extern QString siteBase;
 
+// openGLAvailable: false when start-up left out the window system's OpenGL
+// support because the stored settings ask for the CPU surface (loading it
+// costs tens of megabytes that surface never uses). The GPU surface then
+// waits for the next start. Set once before the application object exists.
+extern bool openGLAvailable;
+
 // host + lower-case(first three characters of "/" + language).
 QString MakeSiteBase(const QString& host, const QString& language);

@@ -1,5 +1,8 @@
 #include "store/Settings.h"
 
+#include "store/AppGlobals.h"
+
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QVariant>
 
@@ -24,6 +27,28 @@ Settings* Settings::instance() {
 
 void Settings::setInstance(Settings* s) {
     g_instance = s;
+}
+
+bool Settings::GpuSurface() const {
+    return vgpu && openGLAvailable;
+}
+
+bool Settings::StoredGpu(const QString& path) {
+    if (!QFileInfo(path).isFile()) return false;
+    const QString name = QStringLiteral("stored-gpu");
+    bool gpu = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT val FROM configs WHERE key='vgpu'")) && q.next())
+                gpu = ToInt(q.value(0).toByteArray()) != 0;
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return gpu;
 }
 
 void Settings::Defaults() {

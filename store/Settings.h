@@ -28,6 +28,13 @@ public:
     void Write(const QString& key, qint64 n);
     void SetLanguage(const QString& name);
 
+    // "vgpu" as the surfaces follow it: on only while this process can draw
+    // with OpenGL.
+    bool GpuSurface() const;
+    // The "vgpu" row of the database file at path, read without the default
+    // connection (before start-up opens it); false when absent or unreadable.
+    static bool StoredGpu(const QString& path);
+
     QString plang;       // empty: not chosen yet
     bool ppause = false; // pause on focus loss
     bool pcont = true;   // resume at the saved position

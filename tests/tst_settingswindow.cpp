@@ -416,6 +416,33 @@ void TestSettingsWindow::settingsChangePlaybackAndLanguage() {
     QVERIFY(after.channels.difference < 0.02 * after.channels.left + 0.002); // both channels equal
     QCOMPARE(after.focus, QList<bool>({false, true})); // paused while the window had no focus
 
+    // In a process started without OpenGL, switching the GPU on offers a
+    // restart; "Later" keeps the choice for the next start. Off again asks nothing.
+    page = OpenSettings(*win);
+    QVERIFY(page);
+    openGLAvailable = false;
+    Reveal(page, page->gpu());
+    QVERIFY(Click(page->gpu()));
+    QPointer<WDialog> gpuDialog;
+    QTRY_VERIFY((gpuDialog = page->findChild<WDialog*>()) && gpuDialog->isVisible());
+    bool explained = false;
+    for (QLabel* l : gpuDialog->findChildren<QLabel*>())
+        explained |= l->text().contains("drawn with the GPU after the program restarts");
+    QVERIFY(explained);
+    QPushButton* later = nullptr;
+    for (QPushButton* b : gpuDialog->buttons()->findChildren<QPushButton*>())
+        if (b->text() == "Later") later = b;
+    QVERIFY(later);
+    QVERIFY(Click(later));
+    QTRY_VERIFY(gpuDialog.isNull());
+    QCOMPARE(Stored("vgpu"), QByteArray("1"));
+    QCOMPARE(platform.restarts, 0);
+    QVERIFY(Click(page->gpu()));
+    QCOMPARE(Stored("vgpu"), QByteArray("0"));
+    QVERIFY(!page->findChild<WDialog*>());
+    openGLAvailable = true;
+    QVERIFY(Click(page->backButton()));
+
     // Farsi, then "Restart".
     page = OpenSettings(*win);
     QVERIFY(page);

@@ -743,6 +743,13 @@ private Q_SLOTS:
         QVERIFY(!first.isNull());
         main.SetCourse(QString(), dir.path());
         QVERIFY(dynamic_cast<MVideoG*>(main.surface()));
+        // A process started without OpenGL keeps the CPU surface.
+        openGLAvailable = false;
+        main.SetCourse(QString(), dir.path());
+        QVERIFY(dynamic_cast<MVideoC*>(main.surface()));
+        openGLAvailable = true;
+        main.SetCourse(QString(), dir.path());
+        QVERIFY(dynamic_cast<MVideoG*>(main.surface()));
         settings.vgpu = false;
         main.SetCourse(QString(), dir.path());
         QVERIFY(dynamic_cast<MVideoC*>(main.surface()));

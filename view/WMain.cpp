@@ -27,7 +27,7 @@ struct SurfaceSettings {
 SurfaceSettings CurrentSurfaceSettings() {
     SurfaceSettings s;
     if (const Settings* settings = Settings::instance()) {
-        s.vgpu = settings->vgpu;
+        s.vgpu = settings->GpuSurface();
         s.vhwd = settings->vhwd;
         s.vquality = settings->vquality;
     }

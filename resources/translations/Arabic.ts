@@ -556,6 +556,10 @@
         <translation>إلغاء</translation>
     </message>
     <message>
+        <source>GPU Change Restart.</source>
+        <translation>سيُعرض الفيديو باستخدام معالج الرسوميات بعد إعادة تشغيل البرنامج. هل تريد إعادة التشغيل الآن؟</translation>
+    </message>
+    <message>
         <source>Language Change Restart.</source>
         <translation>ستتغير لغة البرنامج بعد إعادة تشغيله. هل تريد إعادة التشغيل الآن؟</translation>
     </message>

@@ -556,6 +556,10 @@
         <translation>Cancel</translation>
     </message>
     <message>
+        <source>GPU Change Restart.</source>
+        <translation>The video will be drawn with the GPU after the program restarts. Restart now?</translation>
+    </message>
+    <message>
         <source>Language Change Restart.</source>
         <extracomment>No English text: the key itself is shown.</extracomment>
         <translation type="unfinished"></translation>

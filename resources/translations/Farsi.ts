@@ -556,6 +556,10 @@
         <translation>انصراف</translation>
     </message>
     <message>
+        <source>GPU Change Restart.</source>
+        <translation>پس از راه‌اندازی مجدد برنامه، ویدیو با پردازنده گرافیکی نمایش داده می‌شود. آیا اکنون برنامه را دوباره راه‌اندازی می‌کنید؟</translation>
+    </message>
+    <message>
         <source>Language Change Restart.</source>
         <translation>زبان برنامه پس از راه‌اندازی مجدد تغییر می‌کند. آیا اکنون برنامه را دوباره راه‌اندازی می‌کنید؟</translation>
     </message>

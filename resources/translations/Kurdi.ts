@@ -556,6 +556,10 @@
         <translation>هەڵوەشاندنەوە</translation>
     </message>
     <message>
+        <source>GPU Change Restart.</source>
+        <translation>دوای دەستپێکردنەوەی بەرنامەکە، ڤیدیۆ بە پرۆسێسەری گرافیک پیشان دەدرێت. ئێستا بەرنامەکە دەستپێدەکەیتەوە؟</translation>
+    </message>
+    <message>
         <source>Language Change Restart.</source>
         <translation>زمانی بەرنامەکە دوای دەستپێکردنەوە دەگۆڕێت. ئێستا بەرنامەکە دەستپێدەکەیتەوە؟</translation>
     </message>

@@ -1,0 +1,68 @@
+// The real executable under X: with the CPU surface stored, the process never
+// maps the OpenGL driver (nor, with software rendering, its compiler); with
+// the GPU surface stored it does. Read from /proc once the window is mapped.
+#include "store/Database.h"
+#include "store/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestGlLoad : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void driverFollowsStoredSurface_data() {
+        QTest::addColumn<QByteArray>("vgpu");
+        QTest::addColumn<bool>("driver");
+        QTest::newRow("CPU surface") << QByteArray("0") << false;
+        QTest::newRow("GPU surface") << QByteArray("1") << true;
+    }
+
+    void driverFollowsStoredSurface() {
+        QFETCH(QByteArray, vgpu);
+        QFETCH(bool, driver);
+        QTemporaryDir home;
+        const QString folder = home.filePath("Tarsilo");
+        {
+            QVERIFY(Database::Open(folder));
+            Settings settings;
+            settings.SetLanguage("English"); // no language question at start
+            settings.Write("vgpu", vgpu);
+        }
+        QSqlDatabase::database().close();
+        QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+
+        QProcess player;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", home.path());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("QT_XCB_GL_INTEGRATION");
+        player.setProcessEnvironment(env);
+        player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        player.start(TARSILO_EXE, {});
+        QVERIFY(player.waitForStarted());
+        const QString maps = QString("/proc/%1/maps").arg(player.processId());
+        auto mapped = [&](const char* name) {
+            QFile f(maps);
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains(name);
+        };
+        // The main window is up once a window of its class is viewable.
+        auto windowShown = [] {
+            QProcess search;
+            search.start("xdotool", {"search", "--onlyvisible", "--class", "Tarsilo"});
+            return search.waitForFinished(5000) && !search.readAllStandardOutput().trimmed().isEmpty();
+        };
+        QVERIFY(QTest::qWaitFor(windowShown, 60000));
+        QTest::qWait(500); // whatever the first paint loads
+        QVERIFY(player.state() == QProcess::Running);
+        QCOMPARE(mapped("swrast_dri") || mapped("libLLVM"), driver);
+        player.kill();
+        player.waitForFinished();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGlLoad)
+#include "tst_glload.moc"
