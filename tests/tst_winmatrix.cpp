@@ -247,15 +247,18 @@ private Q_SLOTS:
             << 503 << k503 << false;
         QTest::newRow("cut after 10 bytes (header)")
             << rule(R"({"host":"dl2","request":1,"cut":10})") << qint64(0) << 0 << none << true;
-        QTest::newRow("cut inside the index")
+        const QByteArray index = QString("cut after %1 bytes (inside the index)").arg(m_payload / 2).toUtf8();
+        const QByteArray after =
+            QString("cut after %1 bytes (the index ends at %2)").arg(m_payload + 1).arg(m_payload).toUtf8();
+        QTest::newRow(index.constData())
             << rule(QString(R"({"host":"dl2","request":1,"cut":%1})").arg(m_payload / 2)) << qint64(0) << 0
             << none << true;
-        QTest::newRow("cut just after the index")
+        QTest::newRow(after.constData())
             << rule(QString(R"({"host":"dl2","request":1,"cut":%1})").arg(m_payload + 1)) << qint64(0) << 0
             << none << true;
-        QTest::newRow("cut inside the payload, on every host")
+        QTest::newRow("cut after 100000 bytes (payload), on every host")
             << rule(R"({"host":"dl*","request":1,"cut":100000})") << qint64(0) << 0 << none << true;
-        QTest::newRow("cut on a resumed range")
+        QTest::newRow("cut 5000 bytes into a resumed range, on every host")
             << rule(R"({"host":"dl*","request":1,"cut":5000})") << half << 0 << none << true;
         QTest::newRow("stall with no bytes")
             << rule(R"({"host":"dl2","request":1,"hang":4})") << qint64(0) << 0 << none << true;
