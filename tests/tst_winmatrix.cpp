@@ -293,10 +293,12 @@ private Q_SLOTS:
         const int played = win().currentSecond();
         const bool errorShown = error->isVisible();
         QString shownText = "-";
-        QString why; // what a user could not see of the overlay
+        QString why; // what is wrong with the overlay as a user sees it
         if (errorShown) {
             QLabel* message = error->message();
             why = UserClick::Check(message, message->rect().center());
+            // 580 and the unlisted statuses offer no next step: no button, no help.
+            if (why.isEmpty() && error->foot()->isVisible()) why = "the overlay offers buttons";
             shownText = message->text();
         }
         const int shown = errors.isEmpty() ? 0 : errors.first().at(0).toInt();
