@@ -1,16 +1,18 @@
 // Bad answers of the application server, through the test publisher server in the
 // network sandbox with TLS verification on and a real database file: the course
-// refresh, the upload queue and the version check answered with bodies that are not
-// what they should be, of the wrong types, far too large, with stamps of the wrong
-// length, picture names that are paths, markup in every text and statuses outside the
-// usual ranges. Nothing may crash, nothing may be written outside the course's "data"
-// folder, the stored course may only change for a well-formed description, a report
-// stays queued unless the server took it, and markup reaches the user as text. The
-// test runs the server itself (NETBOX_NO_SERVER=1), so that one case can give the
-// application host a certificate from a CA the client does not trust.
+// refresh, the upload queue, the version check and the exam start check answered with
+// bodies that are not what they should be, of the wrong types, far too large, with
+// stamps of the wrong length, picture names that are paths, markup in every text and
+// statuses outside the usual ranges. Nothing may crash, nothing may be written outside
+// the course's "data" folder, the stored course may only change for a well-formed
+// description, a report stays queued unless the server took it, an exam begins only on
+// a 2xx answer, and markup reaches the user as text. The test runs the server itself
+// (NETBOX_NO_SERVER=1), so that one case can give the application host a certificate
+// from a CA the client does not trust.
 #include "app/MError.h"
 #include "net/AppServer.h"
 #include "net/CourseRefresh.h"
+#include "net/ExamStartCheck.h"
 #include "net/UploadQueue.h"
 #include "net/UserRecords.h"
 #include "net/VersionCheck.h"
@@ -403,6 +405,52 @@ private Q_SLOTS:
         QVERIFY(sent.wait(60000));
         QCOMPARE(sent[0][1].toBool(), accepted);
         QCOMPARE(Uploads(), accepted ? 0 : 1);
+        QCOMPARE(StrayFiles(), QStringList());
+    }
+
+    // The exam start check: only a 2xx answer lets the exam begin or sets a wait; any
+    // other answer is a failed check (the overlay's network notice, "Start Exam" stays).
+    // The "x-wait" header is read as a number or taken as 0, and a wait beyond any
+    // date is cut to a century, so that its start can be stored and counted down.
+    void startCheck_data() {
+        QTest::addColumn<QByteArray>("plan");
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<qint64>("seconds");
+        auto wait = [](const QJsonValue& v) { return Json(QJsonObject{{"xwait", v}}); };
+        QTest::newRow("sound answer") << wait(120) << false << qint64(120);
+        QTest::newRow("invalid JSON, 200") << Answer("50", "{oops") << false << qint64(0);
+        QTest::newRow("markup, 200") << Answer("50", kMarkup.toUtf8()) << false << qint64(0);
+        QTest::newRow("100 MB body, 200")
+            << Answer("50", "0123456789abcdef", 0, 100 * 1024 * 1024 / 16) << false << qint64(0);
+        QTest::newRow("x-wait of markup") << wait("<b>120</b>") << false << qint64(0);
+        QTest::newRow("x-wait a word") << wait("soon") << false << qint64(0);
+        QTest::newRow("x-wait JSON") << wait(R"({"wait":120})") << false << qint64(0);
+        QTest::newRow("x-wait a fraction") << wait("1.5") << false << qint64(0);
+        QTest::newRow("x-wait negative") << wait("-120") << false << qint64(0);
+        QTest::newRow("x-wait beyond 64 bits") << wait("99999999999999999999") << false << qint64(0);
+        QTest::newRow("x-wait the largest 64-bit number")
+            << wait("9223372036854775807") << false << ExamStartCheck::kMaxWait;
+        QTest::newRow("status 300") << Answer("50", "{}", 300) << true << qint64(0);
+        QTest::newRow("status 399") << Answer("50", "{}", 399) << true << qint64(0);
+        QTest::newRow("status 600") << Answer("50", "{}", 600) << true << qint64(0);
+        QTest::newRow("status 299 is an answer") << Answer("50", "", 299) << false << qint64(0);
+    }
+    void startCheck() {
+        QFETCH(QByteArray, plan);
+        QFETCH(bool, failed);
+        QFETCH(qint64, seconds);
+        QVERIFY(Control("/faults", plan));
+        QObject context;
+        QList<QPair<bool, qint64>> replies;
+        ExamStartCheck::Send(m_nam.get(), kLid, QByteArray::fromHex("eeeeeeeeeeeeeeeeeeeeeeee"), &context,
+                             [&](bool f, qint64 s) {
+                                 replies.append({f, s});
+                             });
+        QVERIFY(QTest::qWaitFor([&] { return !replies.isEmpty(); }, 60000));
+        QTest::qWait(50); // room for a second reply, which must not come
+        QCOMPARE(replies.size(), 1);
+        QCOMPARE(replies[0].first, failed);
+        QCOMPARE(replies[0].second, seconds);
         QCOMPARE(StrayFiles(), QStringList());
     }
 

@@ -300,6 +300,62 @@ private Q_SLOTS:
         QCOMPARE(log[1].query.queryItemValue("bytes"), secondBytes);
     }
 
+    // The content host presents a certificate from a CA the player does not trust:
+    // every https try fails in the handshake (no request is ever sent over it), the
+    // worker goes on with its retries, and an http try completes the partial file
+    // byte-identical. Prints its row of the fault matrix (tools/faultmatrix.sh --window).
+    void untrustedContentHost() {
+        if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
+        // The first two http tries get no answer, so that two https tries come between them.
+        m_srv.Faults(
+            R"({"untrusted":["dl0"],"rules":[{"host":"dl0","scheme":"http","request":[1,2],"hang":2}]})");
+        const QByteArray want = Serve(14, 200000);
+        {
+            QFile f(Local(14)); // a partial file left by streaming
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(want.left(60000));
+        }
+        auto page = Page(2, 400);
+        page->SetWindow(0, 24);
+        Add(*page, 14, 200000);
+        DownloadEntryPtr entry = page->entries().value(0);
+        const bool done = Wait([&] { return page->entries().isEmpty() || entry->state > 0; }, 60000);
+        const QByteArray disk = LocalBytes(14);
+
+        int handshakes = 0, overHttps = 0;
+        QStringList tries; // "r@bytes" of every request the server saw, by its number
+        QVERIFY(Wait([&] { return Requests().size() >= 3; })); // the held requests are logged late
+        for (const QByteArray& line : m_srv.Control("/log").split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.value("handshake").toString() == "untrusted" && o.value("server").toString() == "dl0")
+                ++handshakes;
+            if (o.value("label").toString().startsWith("dl") && o.value("scheme").toString() == "https")
+                ++overHttps;
+        }
+        for (const Req& r : Requests())
+            tries << r.query.queryItemValue("r") + "@" + r.query.queryItemValue("bytes");
+        const bool prefix = disk.size() <= want.size() && want.startsWith(disk);
+        const bool pass = done && disk == want && handshakes >= 2 && overHttps == 0;
+        qInfo().noquote()
+            << QString("MATRIX|untrusted certificate on dl0 (download worker)|%1|-|"
+                       "https refused in %2 handshakes, 0 requests sent; http r@bytes %3|%4 / %5 %6|%7")
+                   .arg(entry->state > 0 ? QString::number(entry->state) : QString("none"))
+                   .arg(handshakes)
+                   .arg(tries.join(' '))
+                   .arg(disk.size())
+                   .arg(want.size())
+                   .arg(disk == want ? "identical"
+                        : prefix     ? "prefix"
+                                     : "WRONG BYTES")
+                   .arg(pass ? "pass" : "FAIL");
+        QVERIFY(done);
+        QVERIFY(entry->state <= 0);
+        QVERIFY(disk == want);
+        QCOMPARE(overHttps, 0);
+        QVERIFY2(handshakes >= 2, qPrintable(QString::number(handshakes)));
+        QCOMPARE(tries, QStringList({"0@60000", "2@60000", "4@60000"}));
+    }
+
     // Refusals and local failures mark the entry; the next file goes on;
     // Reset Errors makes the failed one eligible again.
     void failuresMarkTheEntry_data() {

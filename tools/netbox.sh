@@ -54,7 +54,8 @@ if [ "${NETBOX_STAGE:-}" = inside ]; then
 
     if [ "${NETBOX_NO_SERVER:-}" != 1 ]; then
         args=(--publisher "$TARSILO_PUBLISHER_DIR" --cert "$NETBOX_CERT" --key "$NETBOX_KEY"
-              --requests "$TARSILO_SERVER_LOG" --log "$TARSILO_SERVER_DIAG" --ready-file "$NETBOX_DIR/ready")
+              --requests "$TARSILO_SERVER_LOG" --log "$TARSILO_SERVER_DIAG" --ready-file "$NETBOX_DIR/ready"
+              --other-cert "$NETBOX_OTHER_CERT" --other-key "$NETBOX_OTHER_KEY")
         [ -n "${NETBOX_FAULTS:-}" ] && args+=(--faults "$NETBOX_FAULTS")
         "$TARSILO_SERVER" "${args[@]}" </dev/null &
         server_pid=$!

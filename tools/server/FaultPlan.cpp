@@ -73,12 +73,16 @@ bool FaultPlan::Load(const QByteArray& json, std::string& why) {
         return false;
     }
     const QJsonObject o = doc.object();
-    static const QStringList known = {"rules", "sec", "version", "xwait"};
+    static const QStringList known = {"rules", "sec", "version", "xwait", "untrusted"};
     for (const QString& key : o.keys())
         if (!known.contains(key)) {
             why = "unknown fault plan key \"" + key.toStdString() + "\"";
             return false;
         }
+    if (!o.value("untrusted").isUndefined() && !o.value("untrusted").isArray()) {
+        why = "\"untrusted\" must be an array of host names";
+        return false;
+    }
     std::vector<Rule> rules;
     for (const QJsonValue& v : o.value("rules").toArray()) {
         Rule rule;
@@ -143,15 +147,22 @@ std::optional<std::string> FaultPlan::Version() const {
     return std::nullopt;
 }
 
-std::optional<int64_t> FaultPlan::XWait(const std::string& examHex) const {
+std::optional<std::string> FaultPlan::XWait(const std::string& examHex) const {
     std::lock_guard<std::mutex> hold(m_lock);
-    const QJsonValue v = m_json.value("xwait");
-    if (v.isDouble()) return static_cast<int64_t>(v.toDouble());
-    if (v.isObject()) {
-        const QJsonValue w = v.toObject().value(QString::fromStdString(examHex));
-        if (w.isDouble()) return static_cast<int64_t>(w.toDouble());
-    }
+    QJsonValue v = m_json.value("xwait");
+    if (v.isObject()) v = v.toObject().value(QString::fromStdString(examHex));
+    if (v.isDouble()) return std::to_string(static_cast<int64_t>(v.toDouble()));
+    // Line breaks would end the header: they never reach it.
+    if (v.isString()) return v.toString().remove('\r').remove('\n').toStdString();
     return std::nullopt;
+}
+
+bool FaultPlan::Untrusted(const std::string& label) const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const QString host = QString::fromStdString(label);
+    for (const QJsonValue& v : m_json.value("untrusted").toArray())
+        if (v.toString() == host || (v.toString() == "dl*" && host.startsWith("dl"))) return true;
+    return false;
 }
 
 QByteArray FaultPlan::Json() const {

@@ -1,7 +1,7 @@
 #pragma once
 // Misbehaviour that a test asks for before it runs: per host and request number a status,
 // a cut connection, a slow rate or no answer at all; plus overrides of the course stamp,
-// the version answer and the exam waits. See README.md for the JSON form.
+// the version answer and the exam waits, and the hosts that present an untrusted certificate. See README.md for the JSON form.
 //
 // Called from every connection thread; all members are guarded by m_lock.
 
@@ -50,7 +50,10 @@ public:
 
     std::optional<int64_t> Sec() const;
     std::optional<std::string> Version() const;
-    std::optional<int64_t> XWait(const std::string& examHex) const;
+    // The start check's "x-wait" header for the exam: a number, or a text sent as it stands.
+    std::optional<std::string> XWait(const std::string& examHex) const;
+    // The host ("dl<N>" or "app") presents the certificate that the clients do not trust.
+    bool Untrusted(const std::string& label) const;
     QByteArray Json() const;
 
 private:

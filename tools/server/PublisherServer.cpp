@@ -263,8 +263,7 @@ PublisherServer::Answer PublisherServer::Post(const std::string& body, int& kind
     case ::Envelope::StartCheck: {
         const std::string examHex = ToHex(env.ItemId());
         const auto forced = m_plan.XWait(examHex);
-        a.headers.push_back(
-            {"x-wait", std::to_string(forced ? *forced : m_pub.RemainingWait(lidHex, examHex))});
+        a.headers.push_back({"x-wait", forced ? *forced : std::to_string(m_pub.RemainingWait(lidHex, examHex))});
         return a;
     }
     case ::Envelope::ExamReport:
@@ -405,6 +404,30 @@ void PublisherServer::Send(const Answer& a, const FaultAction& fault, httplib::R
             if (rate > 0 && !Wait(static_cast<int>(chunk.size() * 1000 / rate))) return false;
             return true;
         });
+}
+
+void PublisherServer::InstallUntrusted(httplib::SSLServer& svr, SSL_CTX* other) {
+    m_other = other;
+    SSL_CTX_set_tlsext_servername_callback(svr.ssl_context(), &PublisherServer::ServerName);
+    SSL_CTX_set_tlsext_servername_arg(svr.ssl_context(), this);
+}
+
+int PublisherServer::ServerName(SSL* ssl, int*, void* arg) {
+    auto* self = static_cast<PublisherServer*>(arg);
+    const char* name = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
+    if (!name || !self->m_other) return SSL_TLSEXT_ERR_OK;
+    const std::string label = self->Label(Lower(name));
+    if (label.empty() || !self->m_plan.Untrusted(label)) return SSL_TLSEXT_ERR_OK;
+    // The handshake goes on with the look-alike certificate; a client that accepts it
+    // sends its request next, which the log then shows under this label.
+    SSL_set_SSL_CTX(ssl, self->m_other);
+    self->m_log.Request(QJsonObject{{"time", QDateTime::currentMSecsSinceEpoch()},
+                                    {"scheme", "https"},
+                                    {"host", QString::fromLatin1(name)},
+                                    {"handshake", "untrusted"},
+                                    {"server", QString::fromStdString(label)}});
+    self->m_log.Diag("https handshake " + std::string(name) + " with the untrusted certificate");
+    return SSL_TLSEXT_ERR_OK;
 }
 
 void PublisherServer::InstallControl(httplib::Server& svr) {

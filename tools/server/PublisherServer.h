@@ -44,6 +44,9 @@ public:
 
     void Install(httplib::Server& svr, bool tls);
     void InstallControl(httplib::Server& svr);
+    // Hosts that the fault plan names "untrusted" present the certificate of other (a CA
+    // the clients do not trust) in the TLS handshake of svr; the others keep svr's own.
+    void InstallUntrusted(httplib::SSLServer& svr, SSL_CTX* other);
 
 private:
     // A full answer before shaping: an in-memory body, or a byte range of a file.
@@ -67,6 +70,8 @@ private:
     void Send(const Answer& a, const FaultAction& fault, httplib::Response& res);
     // Ends the request's connection at once, without an answer.
     void DropConnection(const httplib::Request& req) const;
+    // The TLS server-name callback of InstallUntrusted.
+    static int ServerName(SSL* ssl, int* alert, void* arg);
     // Sleeps up to ms, waking early at shutdown; false when the server is stopping.
     bool Wait(int ms) const;
 
@@ -75,4 +80,5 @@ private:
     FaultPlan& m_plan;
     RequestLog& m_log;
     const std::atomic<bool>& m_stopping;
+    SSL_CTX* m_other = nullptr; // set once before the listeners start
 };

@@ -29,7 +29,9 @@ const char* const usage =
     "  --app-port N        application server port (default: from the app host, else 443)\n"
     "  --http-port N       content server, plain HTTP (default: from the content domain, else 80)\n"
     "  --https-port N      content server, HTTPS (default 443)\n"
-    "  --ready-file FILE   written once every port is bound\n";
+    "  --ready-file FILE   written once every port is bound\n"
+    "  --other-cert PEM    with --other-key: the certificate that hosts the fault plan names\n"
+    "                      \"untrusted\" present (signed by a CA the clients do not trust)\n";
 
 // "host[:port]" -> host, port (or `fallback`)
 std::pair<std::string, int> SplitHostPort(const std::string& s, int fallback) {
@@ -107,6 +109,14 @@ int main(int argc, char** argv) {
 
     std::atomic<bool> stopping{false};
     PublisherServer handlers(cfg, pub, plan, log, stopping);
+    // Lives as long as the process.
+    SSL_CTX* other = nullptr;
+    if (opt.count("other-cert") || opt.count("other-key")) {
+        other = SSL_CTX_new(TLS_server_method());
+        if (!other || SSL_CTX_use_certificate_chain_file(other, opt["other-cert"].c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(other, opt["other-key"].c_str(), SSL_FILETYPE_PEM) != 1)
+            return Fail("cannot load the other certificate or key");
+    }
 
     // Listeners: plain HTTP for the content server; TLS for the content server and the
     // application server (one listener when they share a port). All on loopback only.
@@ -120,6 +130,7 @@ int main(int argc, char** argv) {
             svr = std::make_unique<httplib::Server>();
         if (!svr->is_valid()) return Fail("cannot load the certificate or key");
         handlers.Install(*svr, tls);
+        if (tls && other) handlers.InstallUntrusted(static_cast<httplib::SSLServer&>(*svr), other);
         if (!svr->bind_to_port("127.0.0.1", port))
             return Fail("cannot bind 127.0.0.1:" + std::to_string(port));
         log.Diag(std::string(tls ? "https" : "http") + " on 127.0.0.1:" + std::to_string(port));
