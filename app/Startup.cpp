@@ -20,6 +20,11 @@
 #include <QTranslator>
 #include <memory>
 
+namespace {
+// Set beside QT_XCB_GL_INTEGRATION when start-up chose it.
+const char* const kGlLeftOut = "TARSILO_GL_LEFT_OUT";
+} // namespace
+
 int Startup::RegisterFonts() {
     int registered = 0;
     for (const char* path : {":/font/fn.ttf", ":/font/fb.ttf", ":/font/ft.ttf"})
@@ -78,10 +83,16 @@ int Startup::DatabaseFailure() {
 }
 
 bool Startup::LeaveOutOpenGL(char** argv) {
+    // A player that left it out marks the variable as its own: the player it
+    // starts again after a restart (which inherits it) decides afresh.
+    if (qEnvironmentVariableIsSet(kGlLeftOut)) {
+        qunsetenv(kGlLeftOut);
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    }
     // The user's own choice of the window system's OpenGL support stands.
     if (qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
         openGLAvailable = qgetenv("QT_XCB_GL_INTEGRATION") != "none";
-        return !openGLAvailable;
+        return false;
     }
     bool gpu = false;
     {
@@ -98,6 +109,7 @@ bool Startup::LeaveOutOpenGL(char** argv) {
     // Every X window would otherwise pick its visual through OpenGL, which
     // loads the OpenGL driver (and with software rendering, its compiler).
     qputenv("QT_XCB_GL_INTEGRATION", "none");
+    qputenv(kGlLeftOut, "1");
     openGLAvailable = false;
     return true;
 }

@@ -16,13 +16,21 @@ class TestGlLoad : public QObject {
 private Q_SLOTS:
     void driverFollowsStoredSurface_data() {
         QTest::addColumn<QByteArray>("vgpu");
+        QTest::addColumn<QStringList>("inherited"); // NAME=value
         QTest::addColumn<bool>("driver");
-        QTest::newRow("CPU surface") << QByteArray("0") << false;
-        QTest::newRow("GPU surface") << QByteArray("1") << true;
+        QTest::newRow("CPU surface") << QByteArray("0") << QStringList() << false;
+        QTest::newRow("GPU surface") << QByteArray("1") << QStringList() << true;
+        // Started again by a player that had left OpenGL out, after the GPU
+        // was switched on: the new player decides for itself.
+        QTest::newRow("restart after switching the GPU on")
+            << QByteArray("1") << QStringList{"QT_XCB_GL_INTEGRATION=none", "TARSILO_GL_LEFT_OUT=1"} << true;
+        QTest::newRow("the user's own choice stands")
+            << QByteArray("1") << QStringList{"QT_XCB_GL_INTEGRATION=none"} << false;
     }
 
     void driverFollowsStoredSurface() {
         QFETCH(QByteArray, vgpu);
+        QFETCH(QStringList, inherited);
         QFETCH(bool, driver);
         QTemporaryDir home;
         const QString folder = home.filePath("Tarsilo");
@@ -40,6 +48,8 @@ private Q_SLOTS:
         env.insert("XDG_DATA_HOME", home.path());
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.remove("QT_XCB_GL_INTEGRATION");
+        for (const QString& pair : inherited)
+            env.insert(pair.section('=', 0, 0), pair.section('=', 1));
         player.setProcessEnvironment(env);
         player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         player.start(TARSILO_EXE, {});
