@@ -31,6 +31,7 @@
 #include "view/WRate.h"
 #include "view/WSlider.h"
 
+#include <cstdlib>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
@@ -368,19 +369,14 @@ void Win::Stop(bool keepView, bool wait) {
             const QByteArray id = m_row->id();
             // A play that never reported a position (stopped while opening,
             // failed, replaced) keeps the stored resume point.
-            if (m_positioned) {
-                QSqlQuery q(QSqlDatabase::database());
-                q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
-                q.addBindValue(id);
-                q.addBindValue(m_second);
-                q.exec(); // a failed write loses only the resume point
-            }
+            if (m_positioned) StoreResumePoint(id, m_second);
             const QByteArray payload = m_watch.Close(id);
             if (!payload.isEmpty())
                 m_uploads->QueueUpload(UploadQueue::Watch, m_lid, m_cid, payload, m_closing);
             m_second = 0;
             m_started = false;
             m_positioned = false;
+            m_storedSecond = -1;
             m_main->foot()->SetPosition(0);
             m_decoder->Stop(wait);
             m_downloads->SetPaused(false, QByteArray());
@@ -430,6 +426,16 @@ void Win::Position(int second, bool afterSeek) {
     m_watch.Position(second, afterSeek);
     m_second = second;
     m_main->foot()->SetPosition(second);
+    if (m_storedSecond < 0 || std::abs(second - m_storedSecond) >= kResumeEvery) StoreResumePoint(m_row->id(), second);
+}
+
+void Win::StoreResumePoint(const QByteArray& id, int second) {
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+    q.addBindValue(id);
+    q.addBindValue(second);
+    q.exec(); // a failed write loses only the resume point
+    m_storedSecond = second;
 }
 
 void Win::PlayError(int code, int number, const QString& text) {

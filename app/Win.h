@@ -97,6 +97,7 @@ protected:
 private:
     void Placement();
     void Position(int second, bool afterSeek);
+    void StoreResumePoint(const QByteArray& id, int second);
     void PlayError(int code, int number, const QString& text);
     void Opened(const CourseOpening& opening);
     void Described(const QByteArray& lid, const QByteArray& cid);
@@ -119,6 +120,11 @@ private:
     // The current play reported a position: only then is its second a resume
     // point worth storing.
     bool m_positioned = false;
+    // The second last written as the current play's resume point (-1: none
+    // yet). While an item plays the point is written every kResumeEvery
+    // seconds of position change, so that a crash or a kill costs at most that.
+    int m_storedSecond = -1;
+    static constexpr int kResumeEvery = 10;
     QSet<QByteArray> m_described; // courses whose description was asked for in this run
     int m_compact = -1;
     QPoint m_dragAnchor;

@@ -135,7 +135,17 @@ private Q_SLOTS:
         Decoder* decoder = win.decoder();
         bool seeked = false;
         int stoppedAt = -1;
+        // The resume point while playing, before any stop (a kill then costs
+        // at most ten seconds).
+        int secondAt50 = -1, storedAt50 = -1;
         connect(decoder, &Decoder::Playing, this, [&](int second, bool) {
+            if (second >= 50 && second < 100 && secondAt50 < 0) {
+                secondAt50 = second;
+                QSqlQuery stored;
+                stored.prepare("SELECT num FROM metas WHERE id=? AND key=0");
+                stored.addBindValue(longVideo);
+                if (stored.exec() && stored.next()) storedAt50 = stored.value(0).toInt();
+            }
             if (second >= 100 && !seeked && decoder->Available() >= 300) {
                 seeked = true;
                 decoder->Seek(300, 0);
@@ -150,6 +160,8 @@ private Q_SLOTS:
         QVERIFY(win.playing());
         QTRY_VERIFY_WITH_TIMEOUT(stoppedAt >= 0, 120000);
         QCOMPARE(stoppedAt, 320);
+        QVERIFY2(storedAt50 > secondAt50 - 10 && storedAt50 <= secondAt50,
+                 qPrintable(QString("%1 stored at %2").arg(storedAt50).arg(secondAt50)));
 
         QSqlQuery q;
         q.prepare("SELECT num FROM metas WHERE id=? AND key=0");
