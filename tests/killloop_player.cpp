@@ -2,24 +2,32 @@
 // engine and upload queue, with a seeded random user who opens a course, plays a
 // streamed video, seeks, changes settings, reopens the course (a refresh), switches
 // the row (a watch report) and hands in exam reports, until the script kills it.
+// In a download round the user instead queues another item of the course on the
+// downloads list and leaves the download worker to fetch it, with nothing playing.
 //
 //   killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED [finish]
+//   killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED download|download-finish ITEM2
 //   killloop-player check DATA
 //
 // run appends to JOURNAL, after each commit has returned, what the database now holds
 // that must survive a kill: "queued <sha1 of the report body>", "stored <second>" (the
 // item's resume point), "setting pgain <value>", "at <second>" for the position
 // reached, and "stopping" before a step that stores the resume point. With "finish" it plays until the item's
-// file is complete, then closes the window as a user would and exits 0.
+// file is complete, then closes the window as a user would and exits 0. A download
+// round writes "download queued" once ITEM2's entry is in the database; with
+// "download-finish" it waits until the worker has taken the entry off the list, then
+// closes the window and exits 0.
 //
 // check prints "integrity <PRAGMA integrity_check>", "upload <sha1>" for each queued
-// report, "stored <second>" for the item's resume point and "setting pgain <value>".
+// report, "stored <second>" for the item's resume point, "setting pgain <value>" and
+// "download <mid>" for each entry of the downloads list.
 #include "app/Startup.h"
 #include "app/Win.h"
 #include "course/SCourse.h"
 #include "course/WAddCourse.h"
 #include "course/WMedia.h"
 #include "course/WSide.h"
+#include "downloads/SDownloads.h"
 #include "media/Decoder.h"
 #include "net/UploadQueue.h"
 #include "store/Database.h"
@@ -61,8 +69,10 @@ private:
 
 int Check(const QString& data) {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
+    // Opened for writing, as the player opens it at start: a kill in the middle of a
+    // transaction leaves a hot journal, which only a connection that may write rolls
+    // back (one that may only read gets no answer at all). Nothing is written here.
     db.setDatabaseName(data + "/vl5.db");
-    db.setConnectOptions("QSQLITE_OPEN_READONLY");
     if (!db.open()) {
         std::printf("integrity cannot-open\n");
         return 1;
@@ -78,6 +88,9 @@ int Check(const QString& data) {
             std::printf("stored %lld\n", q.value(0).toLongLong());
     if (q.exec("SELECT val FROM configs WHERE key='pgain'") && q.next())
         std::printf("setting pgain %s\n", q.value(0).toByteArray().constData());
+    if (q.exec("SELECT mid FROM downloads"))
+        while (q.next())
+            std::printf("download %s\n", q.value(0).toByteArray().toHex().constData());
     return 0;
 }
 
@@ -87,8 +100,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() == 3 && a[1] == "check") return Check(a[2]);
-    if (a.size() < 9 || a[1] != "run") {
+    const bool download = a.size() == 11 && (a[9] == "download" || a[9] == "download-finish");
+    if (a.size() < 9 || a[1] != "run" || (a.size() > 10 && !download)) {
         std::fprintf(stderr, "usage: killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED [finish]\n"
+                             "       killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED "
+                             "download|download-finish ITEM2\n"
                              "       killloop-player check DATA\n");
         return 2;
     }
@@ -150,6 +166,43 @@ int main(int argc, char** argv) {
     QObject::connect(win->decoder(), &Decoder::Playing, win, [&](int second, bool) {
         if (second >= 0) journal.Line("at " + QByteArray::number(second));
     });
+
+    if (download) {
+        // The download round: queue ITEM2 from its row once the course page is up
+        // (a second queueing of the same file changes nothing), downloads allowed all
+        // day, and leave the worker to it.
+        const QByteArray item2 = QByteArray::fromHex(a[10].toLatin1());
+        const bool toEnd = a[9] == "download-finish";
+        win->downloads()->SetWindow(0, 24);
+        bool queued = false;
+        auto* poll = new QTimer(win);
+        QObject::connect(poll, &QTimer::timeout, win, [&] {
+            if (!queued) {
+                if (!win->courseOpen()) return;
+                SCourse* page = win->sidePanel()->coursePage();
+                if (!page || !page->isVisible()) return;
+                for (WMedia* m : page->findChildren<WMedia*>())
+                    if (m->id() == item2) win->AddDownload(m, false);
+                QSqlQuery q;
+                q.prepare("SELECT 1 FROM downloads WHERE mid=?");
+                q.addBindValue(item2);
+                if (q.exec() && q.next()) {
+                    journal.Line("download queued");
+                    queued = true;
+                }
+                return;
+            }
+            if (toEnd && win->downloads()->entries().isEmpty()) {
+                win->close();
+                QCoreApplication::quit();
+            }
+        });
+        poll->start(100);
+        win->Course(lid, cid);
+        const int code = app.exec();
+        delete win;
+        return code;
+    }
 
     enum Step { Opening, Playing } step = Opening;
     win->Rate(15); // 2x: stretches long enough to be reported come soon

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QSet>
 #include <QLabel>
@@ -859,8 +860,9 @@ void TestSettings::languageChangeOffersRestart() {
     QVERIFY(b);
     QVERIFY(DialogButton(dialog, button == "Later" ? "Restart" : "Later"));
     QVERIFY(Hits(b));
+    const QPointer<WDialog> alive(dialog); // a button closes the dialog and deletes it
     Click(b);
-    QTRY_VERIFY(!dialog->isVisible());
+    QTRY_VERIFY(!alive || !alive->isVisible());
     QCOMPARE(m_platform->restarts, restarts);
     QCOMPARE(m_settings->plang, QString("Farsi")); // stored whichever way
 }
@@ -875,8 +877,9 @@ void TestSettings::resetAsksFirst() {
     QVERIFY(qobject_cast<QLabel*>(dialog->body())
                 ->text()
                 .contains("Resetting the program deletes all registered courses"));
+    const QPointer<WDialog> alive(dialog); // a button closes the dialog and deletes it
     Click(DialogButton(dialog, "Cancel"));
-    QTRY_VERIFY(!dialog->isVisible());
+    QTRY_VERIFY(!alive || !alive->isVisible());
     QCOMPARE(m_platform->restarts, 0);
     const QString file = Database::Folder() + "/vl5.db";
     QVERIFY(QFile::exists(file));

@@ -1,30 +1,38 @@
 #!/usr/bin/env bash
-# killloop.sh [--rounds N] [--no-build] [BUILD_DIR]
+# killloop.sh [--rounds N] [--download-rounds D] [--no-build] [BUILD_DIR]
 #
 # Kill -9 at any moment loses nothing. Starts the player (tests/killloop_player.cpp: the
 # real main window, database, media engine and upload queue with a seeded random user)
 # on a course of the test publisher server, inside tools/netbox.sh (needs root), while a
 # video streams at 64 KB/s; the user seeks, changes settings, reopens the course (a
 # refresh), switches the row (a watch report) and hands in exam reports. After a random
-# 1 to 6 s the player gets SIGKILL and starts again, N times (default 20). After every
-# kill:
+# 1 to 6 s the player gets SIGKILL and starts again, N times (default 20). D download
+# rounds (default N/4) come between them: the user queues a second item of the course
+# on the downloads list and the download worker fetches it, also at 64 KB/s, until the
+# kill. After every kill:
 #   - PRAGMA integrity_check is "ok";
 #   - the partial media file is a prefix of the server's file, never longer;
 #   - every report the player had committed is still queued or reached the server;
 #   - the resume point is the last one committed (a kill between a commit and its
 #     journal line may leave a newer one);
-#   - the last settings write is kept.
-# Then a last run plays until the file is complete and closes the window: the file must
-# be byte-identical to the server's, and a start after it sends every queued report.
-# Prints one line per round and the figures; exits non-zero when a check fails.
+#   - the last settings write is kept;
+#   - the downloaded item's partial file is a prefix of the server's, never shorter
+#     than after the round before, and once queued its entry stays on the list until
+#     the file is complete.
+# Then a last run plays until the file is complete and closes the window, and a last
+# download run lets the worker finish: both files must be byte-identical to the
+# server's, and a start after them sends every queued report.
+# Prints one line per round and the figures as a table; exits non-zero when a check fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=20
+downloads=
 build=$root/build/dev
 make=1
 while [ $# -gt 0 ]; do
     case $1 in
     --rounds) rounds=$2; shift 2 ;;
+    --download-rounds) downloads=$2; shift 2 ;;
     --no-build) make=0; shift ;;
     *) build=$1; shift ;;
     esac
@@ -32,6 +40,8 @@ done
 lid=0123456789abcdef0123abcd
 cid=89abcdef0123456789abcdef
 item=64d1d0a0c0ffee00000000aa
+item2=64d1d0a0c0ffee00000000bb
+[ -n "$downloads" ] || downloads=$((rounds / 4))
 
 if [ "${KILLLOOP_INSIDE:-}" != 1 ]; then
     [ -f "$build/CMakeCache.txt" ] || { echo "killloop: no build tree at $build" >&2; exit 2; }
@@ -49,12 +59,16 @@ if [ "${KILLLOOP_INSIDE:-}" != 1 ]; then
     "$build/tools/velo/velo" pack "$work/clip.mp4" "$pub/$lid/$cid/$item.velo" >/dev/null ||
         { echo "killloop: velo pack failed" >&2; exit 2; }
     size=$(stat -c %s "$pub/$lid/$cid/$item.velo")
+    # The downloaded item: 1 MB, about 16 s at the link's rate; the worker stores the
+    # bytes as they come and never looks inside.
+    head -c 1000000 /dev/urandom >"$pub/$lid/$cid/$item2.velo"
     echo '{"name":"Kill loop course"}' >"$pub/$lid/$cid/info.json"
-    printf '[{"type":"seg","name":"One","stat":1},{"_id":"%s","type":"vid","name":"Streamed video","time":40,"size":[%s,0],"cdn":[1,0],"stat":1}]\n' \
-        "$item" "$size" >"$pub/$lid/$cid/data.json"
+    printf '[{"type":"seg","name":"One","stat":1},{"_id":"%s","type":"vid","name":"Streamed video","time":40,"size":[%s,0],"cdn":[1,0],"stat":1},{"_id":"%s","type":"vid","name":"Downloaded video","time":40,"size":[1000000,0],"cdn":[1,0],"stat":1}]\n' \
+        "$item" "$size" "$item2" >"$pub/$lid/$cid/data.json"
     echo '{"rules":[{"host":"dl*","rate":65536}]}' >"$work/faults.json"
     KILLLOOP_INSIDE=1 KILLLOOP_WORK=$work NETBOX_PUBLISHER=$pub NETBOX_FAULTS=$work/faults.json \
-        QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$root/tools/netbox.sh" "$0" --rounds "$rounds" "$build"
+        QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$root/tools/netbox.sh" "$0" --rounds "$rounds" \
+        --download-rounds "$downloads" "$build"
     rc=$?
     [ "$rc" -eq 0 ] && rm -rf "$work" || echo "killloop: kept $work" >&2
     exit "$rc"
@@ -69,16 +83,33 @@ journal=$work/journal
 served=$TARSILO_PUBLISHER_DIR/$lid/$cid/$item.velo
 local_file=$course/$item.velo
 size=$(stat -c %s "$served")
+served2=$TARSILO_PUBLISHER_DIR/$lid/$cid/$item2.velo
+local2=$course/$item2.velo
+size2=$(stat -c %s "$served2")
 : >"$journal"
 failures=0 integrity_ok=0 prefix_ok=0 reports_ok=0 resume_ok=0 settings_ok=0 lost_max=0
+dl_prefix_ok=0 dl_entry_ok=0 dl_kept=0 last2=0
+# The order of the rounds: P plays, D downloads, the D rounds spread among the P rounds.
+plan=""
+for ((i = 1; i <= rounds; i++)); do
+    plan+=P
+    [ "$downloads" -gt 0 ] && [ $((i * downloads / rounds)) -gt $(((i - 1) * downloads / rounds)) ] && plan+=D
+done
+total=${#plan}
 
 received() { # sha1 of every report body the server took, one per line
     for f in "$TARSILO_PUBLISHER_DIR"/uploads/*.bin; do [ -e "$f" ] && sha1sum "$f" | cut -d' ' -f1; done
 }
 
-for round in $(seq "$rounds"); do
+for ((round = 1; round <= total; round++)); do
+    kind=${plan:round-1:1}
     seed=$((RANDOM * 32768 + RANDOM))
-    "$player" run "$data" "$course" "$lid" "$cid" "$item" "$journal" "$seed" >>"$work/player.log" 2>&1 &
+    if [ "$kind" = D ]; then
+        "$player" run "$data" "$course" "$lid" "$cid" "$item" "$journal" "$seed" download "$item2" \
+            >>"$work/player.log" 2>&1 &
+    else
+        "$player" run "$data" "$course" "$lid" "$cid" "$item" "$journal" "$seed" >>"$work/player.log" 2>&1 &
+    fi
     pid=$!
     ms=$((1000 + RANDOM % 5000))
     sleep "$((ms / 1000)).$(printf '%03d' $((ms % 1000)))"
@@ -120,9 +151,27 @@ for round in $(seq "$rounds"); do
     else
         verdict+=" pgain=$setting/journal=$want"
     fi
+    # The downloaded item: a prefix of the server's file that never shrinks, and its
+    # entry on the list from the moment it was committed until the file is complete.
+    have2=$(stat -c %s "$local2" 2>/dev/null || echo 0)
+    if [ ! -e "$local2" ] || { [ "$have2" -le "$size2" ] && [ "$have2" -ge "$last2" ] &&
+        cmp -s -n "$have2" "$local2" "$served2"; }; then
+        dl_prefix_ok=$((dl_prefix_ok + 1))
+    else
+        verdict+=" download-not-a-prefix($last2->$have2)"
+    fi
+    last2=$have2
+    if ! grep -qx 'download queued' "$journal" || grep -qx "download $item2" "$work/check" ||
+        [ "$have2" -eq "$size2" ]; then
+        dl_entry_ok=$((dl_entry_ok + 1))
+    else
+        verdict+=" download-entry-lost"
+    fi
+    [ "$kind" = D ] && grep -qx "download $item2" "$work/check" && dl_kept=$((dl_kept + 1))
     [ -n "$verdict" ] && failures=$((failures + 1))
-    printf 'round %2d  killed after %5d ms  file %8d / %d  integrity %s  resume %4s s  %s\n' \
-        "$round" "$ms" "$have" "$size" "$integrity" "${stored:-none}" "${verdict:-ok}"
+    printf 'round %2d %s  killed after %5d ms  file %8d / %d  download %7d / %d  integrity %s  resume %4s s  %s\n' \
+        "$round" "$([ "$kind" = D ] && echo download || echo play____)" "$ms" "$have" "$size" "$have2" "$size2" \
+        "$integrity" "${stored:-none}" "${verdict:-ok}"
 done
 
 # The last run: streams to the end and closes the window; then one more start sends what
@@ -130,6 +179,16 @@ done
 timeout 300 "$player" run "$data" "$course" "$lid" "$cid" "$item" "$journal" 1 finish >>"$work/player.log" 2>&1
 finish_rc=$?
 cmp -s "$local_file" "$served" && identical=yes || identical=no
+# The worker resumes the downloaded item where the kills left it and finishes it.
+at_resume=$(stat -c %s "$local2" 2>/dev/null || echo 0)
+if [ "$downloads" -gt 0 ]; then
+    timeout 120 "$player" run "$data" "$course" "$lid" "$cid" "$item" "$journal" 3 download-finish "$item2" \
+        >>"$work/player.log" 2>&1
+    dl_finish_rc=$?
+    cmp -s "$local2" "$served2" && identical2=yes || identical2=no
+else
+    dl_finish_rc=- identical2=-
+fi
 timeout 20 "$player" run "$data" "$course" "$lid" "$cid" "$item" "$journal" 2 >>"$work/player.log" 2>&1
 "$player" check "$data" >"$work/check" 2>>"$work/player.log"
 queued=$(sed -n 's/^queued //p' "$journal" | sort -u | wc -l)
@@ -139,14 +198,24 @@ still=$(sed -n 's/^upload //p' "$work/check" | wc -l)
 missing=$(comm -23 <(sed -n 's/^queued //p' "$journal" | sort -u) \
     <({ sed -n 's/^upload //p' "$work/check"; received; } | sort -u) | wc -l)
 
+dl_rows=$(grep -c '^download ' "$work/check" || true)
+files=$(( $([ "$identical" = yes ] && echo 1 || echo 0) + $([ "$identical2" = yes ] && echo 1 || echo 0) ))
+
 echo
-echo "rounds: $rounds killed at random moments"
-echo "integrity_check ok: $integrity_ok of $rounds"
-echo "partial file a prefix of the server's: $prefix_ok of $rounds"
-echo "file byte-identical after resuming to the end: $identical (final run exit $finish_rc)"
-echo "reports committed: $queued; taken by the server: $took distinct in $posts posts ($((posts - took)) sent twice); still queued: $still; lost: $missing"
-echo "resume point kept: $resume_ok of $rounds; most progress a kill cost: $lost_max s (positions are stored when a play stops)"
-echo "settings write kept: $settings_ok of $rounds"
+echo "| Kill loop | Result |"
+echo "|---|---|"
+echo "| Rounds killed with SIGKILL at a random moment | $total ($rounds playing: streaming, seeks, settings, refresh, reports; $downloads download worker) |"
+echo "| PRAGMA integrity_check \"ok\" after the restart | $integrity_ok of $total |"
+echo "| Streamed file a prefix of the server's after each kill | $prefix_ok of $total |"
+echo "| Downloaded file a prefix of the server's, never shrinking | $dl_prefix_ok of $total |"
+echo "| Download entry still queued after the kill (once committed, until complete) | $dl_entry_ok of $total checks; $dl_kept of $downloads download rounds ended with the entry queued |"
+echo "| Files byte-identical after resuming to the end | $files of $([ "$downloads" -gt 0 ] && echo 2 || echo 1) (streamed: $identical, final run exit $finish_rc; downloaded: $identical2 from $at_resume of $size2 bytes, final run exit $dl_finish_rc; entries left: $dl_rows) |"
+echo "| Reports queued (committed) vs received by the server | $queued queued; $took received, distinct, in $posts posts ($((posts - took)) sent twice); still queued: $still; lost: $missing |"
+echo "| Resume point kept | $resume_ok of $total; most progress a kill cost: $lost_max s (positions are stored when a play stops) |"
+echo "| Settings write kept | $settings_ok of $total |"
 [ "$identical" = yes ] || failures=$((failures + 1))
+if [ "$downloads" -gt 0 ]; then
+    [ "$identical2" = yes ] && [ "$dl_rows" -eq 0 ] || failures=$((failures + 1))
+fi
 [ "$missing" -eq 0 ] || failures=$((failures + 1))
 [ "$failures" -eq 0 ]

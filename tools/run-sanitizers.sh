@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the asan preset (AddressSanitizer + UBSan, every finding fatal) and
-# runs under it the suites that exercise the container reader, the media
-# engine, the network code and the pages. Extra arguments go to ctest.
-# Expects the desktop services (tools/services.sh) when run on its own.
+# runs the whole test suite under it, through the same wrappers as the normal
+# run (tools/onx.sh for X, tools/netbox.sh for the network sandbox). Left out:
+# "package", which builds and inspects the Debian package and runs no code of
+# ours (a package of a sanitizer build means nothing). Extra arguments go to
+# ctest. Expects the desktop services (tools/services.sh) when run on its own.
 #
 # Every sanitizer finding fails the run. The player and decoder suites also
 # check sound against media time (pitch at a rate, A/V sync, pause length);
@@ -13,8 +15,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash tools/install-deps.sh
-suites=(velo coursemodel player decoder downloader netcore netserver pages)
-targets=(velo tarsilo-server)
+# Every test program, and the tools the scripted tests run.
+mapfile -t suites < <(sed -n 's/^tarsilo_test(\([a-z_]*\).*/\1/p' tests/CMakeLists.txt)
+left_out='^package$'
+targets=(velo tarsilo-server dlqueue killloop-player)
 for s in "${suites[@]}"; do targets+=("tst_$s"); done
 generator=()
 [ -f build/asan/CMakeCache.txt ] || { command -v ninja >/dev/null && generator=(-G Ninja); }
@@ -23,13 +27,17 @@ cmake --preset asan "${generator[@]}" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMA
 start=$(date +%s)
 cmake --build build/asan -j"$(nproc)" --target "${targets[@]}"
 echo "asan build: $(( $(date +%s) - start )) s"
-regex="^($(IFS='|'; echo "${suites[*]}"))\$"
+# The sample course is data, the same for every build: the normal run's copy
+# spares making it again with the sanitizers' velo tool.
+[ -d build/asan/demo-publisher ] || [ ! -d build/dev/demo-publisher ] || cp -a build/dev/demo-publisher build/asan/
 log=build/asan/sanitizer-tests.log
 rc=0
-ctest --preset asan -R "$regex" -j"$(nproc)" --output-log "$log" "$@" || rc=$?
+start=$(date +%s)
+ctest --preset asan -E "$left_out" -j"$(nproc)" --output-log "$log" "$@" || rc=$?
+echo "asan tests: $(( $(date +%s) - start )) s"
 [ "$rc" = 0 ] && exit 0
-if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:|Subprocess aborted|\*\*\*Exception|\*\*\*Timeout' "$log"; then
-  echo "run-sanitizers: sanitizer finding or crash, see $log" >&2
+if grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$log"; then
+  echo "run-sanitizers: sanitizer finding, see $log" >&2
   exit 1
 fi
 failed=$(sed -n '/The following tests FAILED:/,$p' "$log" | sed -n 's/^[[:space:]]*[0-9]* - \([a-z_]*\) .*/\1/p')
@@ -39,8 +47,11 @@ for t in $failed; do
       # Two known ways these fail under the sanitizers without a finding: a
       # missed sound-timing check, or libpulse's own assertion while the
       # process ends (its main loop torn down with an I/O event pending).
+      status=$(grep -E "Test +#[0-9]+: $t \.+" "$log" | tail -1)
       if grep -q "Assertion 'm->io_events_please_scan == 0' failed" "$log"; then
         echo "run-sanitizers: $t: libpulse aborted on its own assertion while the process ended (no finding); not counted"
+      elif grep -qE 'Timeout|Exception|aborted' <<<"$status"; then
+        echo "run-sanitizers: $t crashed or timed out under the sanitizers, see $log" >&2; exit 1
       else
         echo "run-sanitizers: $t missed a sound-timing check under the sanitizers (no finding); not counted"
       fi ;;

@@ -4,8 +4,10 @@
 #
 #   run-fuzz.sh [SECONDS=600] [WORK_DIR] [TARGET...]
 #
-# Targets: course (course documents through the course model), refresh (the
-# refresh answer parser), velo (the .velo container reader). Run it for the
+# Targets: course (course documents through the course model), pages (the
+# same documents through the course page, its rows and the text overlay, on
+# the offscreen platform), refresh (the refresh answer parser), velo (the .velo
+# container reader). Run it for the
 # default 10 minutes before changing those parts. New inputs are kept in
 # WORK_DIR/corpus/<target> (the seeds in the repository are not changed); a
 # crash, leak, time-out or oversized allocation stops that target, leaves its
@@ -18,7 +20,7 @@ root=$(cd "$here/../.." && pwd)
 work=${2:-${TMPDIR:-/tmp}/tarsilo-fuzz}
 shift $(($# < 2 ? $# : 2))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(course refresh velo)
+[ ${#targets[@]} -gt 0 ] || targets=(course pages refresh velo)
 mkdir -p "$work/bin"
 
 flags=(-std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root")
@@ -35,6 +37,29 @@ build() {
       clang++ "${flags[@]}" $(pkg-config --cflags libavformat libavcodec libavutil) \
         "$root/tools/velo/fuzz/velo_fuzz.cpp" "$root/media/VeloReader.cpp" \
         $(pkg-config --libs libavformat libavcodec libavutil) -o "$out" ;;
+    pages)
+      # The page classes and what they use, with their meta-object code; the
+      # build-time publisher settings take the demo publisher's values.
+      local gen=$work/gen/pages obj=$work/obj/pages qt=(Qt5Widgets Qt5Sql Qt5Svg Qt5Gui Qt5DBus Qt5Core)
+      local src=(tools/fuzz/pages_fuzz.cpp course/SCourse.cpp course/WSPane.cpp course/WPane.cpp course/WContent.cpp
+        course/WMedia.cpp course/WExam.cpp course/WText.cpp course/WSegment.cpp course/WSegHead.cpp course/LDesc.cpp
+        course/BButton.cpp course/MText.cpp course/CourseModel.cpp course/WinApi.cpp app/WLoad.cpp app/WDialog.cpp
+        app/BLoad.cpp store/Database.cpp store/Settings.cpp store/AppGlobals.cpp platform/Platform.cpp
+        platform/LinuxPlatform.cpp platform/MprisPlayer.cpp)
+      mkdir -p "$gen/store" "$obj"
+      sed -e 's/@TARSILO_PUBLISHER_ID@/5ee7a1d0c0ffee0000000001/' -e 's/@TARSILO_APP_HOST@/app.tarsilo.test:8443/' \
+        -e 's/@TARSILO_SITE_HOST@/www.tarsilo.test/' -e 's/@TARSILO_CONTENT_DOMAIN@/tarsilo.test/' \
+        -e 's/@TARSILO_ACCESS_SEGMENT@/v/' -e 's/@TARSILO_DEFAULT_LANGUAGE@/fa/' \
+        -e 's/@TARSILO_LANGUAGE_LIST@/English\&Farsi/' "$root/store/BrandConfig.h.in" >"$gen/store/BrandConfig.h"
+      local f
+      for f in "${src[@]}" course/WSearch.cpp; do
+        local h=${f%.cpp}.h
+        [ -f "$root/$h" ] && grep -q Q_OBJECT "$root/$h" && moc -I"$root" "$root/$h" -o "$gen/moc_$(basename "${h%.h}").cpp"
+      done
+      printf '%s\n' "${src[@]/#/$root/}" "$gen"/moc_*.cpp |
+        xargs -P"$(nproc)" -I{} sh -c 'clang++ "$@" -c {} -o "'"$obj"'/$(basename {} .cpp).o"' _ \
+          "${flags[@]/fuzzer,/fuzzer-no-link,}" -I"$gen" $(pkg-config --cflags "${qt[@]}")
+      clang++ "${flags[@]}" "$obj"/*.o $(pkg-config --libs "${qt[@]}") -o "$out" ;;
     *) echo "run-fuzz: unknown target $t" >&2; exit 2 ;;
   esac
 }

@@ -1,0 +1,142 @@
+// libFuzzer target for the pages built from a course's documents: the course
+// page (title, segments, rows, placeholders for rows out of view), every row
+// built and selected (names, durations, icons, descriptions), each text page's
+// HTML shown in the text overlay, and the library row made from the info text.
+// Input as for the course target: info text, a zero byte, data text; without a
+// zero byte both documents read the whole input. The info object doubles as
+// the user record (its "exams" list). Widgets run on the offscreen platform.
+#include <QApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "course/MText.h"
+#include "course/SCourse.h"
+#include "course/WContent.h"
+#include "course/WSegment.h"
+#include "course/WText.h"
+#include "course/WinApi.h"
+#include "platform/Platform.h"
+#include "store/Database.h"
+#include "store/Settings.h"
+#include "tools/fuzz/FuzzChecks.h"
+
+namespace {
+
+// The window as the pages see it: records nothing, opens nothing.
+class QuietWin : public WinApi {
+public:
+    QFont font = WinApi::MakeLargeFont();
+    QHash<QString, QPixmap> icons = WinApi::MakeIconTable();
+    void Course(const QByteArray&, const QByteArray&) override {}
+    void CloseCourse(int, int, const QString&) override {}
+    void OpenRow(WContent*) override {}
+    void ShowIdle() override {}
+    void AddDownload(WMedia*, bool) override {}
+    void DeleteMediaFiles(WMedia*) override {}
+    bool DbError(const QSqlError&) override { return true; }
+    QFont LargeFont() const override { return font; }
+    QPixmap Icon(const QString& key) const override { return icons.value(key); }
+};
+
+// Links in a text page never reach a browser here.
+class QuietPlatform : public Platform {
+public:
+    QString DataFolder() override { return {}; }
+    void KeepAwake(bool) override {}
+    void MediaState(const QString&, bool) override {}
+    void Topmost(QWidget*, bool) override {}
+    bool Open(const QUrl&) override { return true; }
+    bool Restart() override { return false; }
+};
+
+// The text overlay, recording every resource its page asks for.
+class CheckedText : public MText {
+public:
+    int outside = 0; // pictures shown from beside the data folder
+    using MText::MText;
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override {
+        const QVariant v = MText::loadResource(type, name);
+        if (type == QTextDocument::ImageResource && v.value<QImage>().width() == 5) ++outside;
+        return v;
+    }
+};
+
+struct Fixture {
+    int argc = 1;
+    char arg0[16] = "pages_fuzz";
+    char* argv[2] = {arg0, nullptr};
+    QApplication* app;
+    QTemporaryDir dir;
+    QString folder;
+    QuietWin* win; // fonts and pictures need the application first
+    QuietPlatform platform;
+    SCourse* page;
+    CheckedText* text;
+
+    Fixture() {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QStandardPaths::setTestModeEnabled(true);
+        app = new QApplication(argc, argv);
+        win = new QuietWin;
+        Database::Open(dir.path());
+        Settings::setInstance(new Settings);
+        Platform::setInstance(&platform);
+        // A picture inside the course's "data" folder and one beside the folder:
+        // a page may show the first, never the second.
+        folder = dir.filePath(QStringLiteral("course"));
+        QDir().mkpath(folder + QStringLiteral("/data"));
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        picture.save(folder + QStringLiteral("/data/a.png"));
+        QImage other(5, 5, QImage::Format_RGB32);
+        other.fill(Qt::blue);
+        other.save(folder + QStringLiteral("/outside.png"));
+        page = new SCourse(win);
+        page->resize(400, 600);
+        text = new CheckedText;
+        text->SetFolder(folder + QStringLiteral("/data"));
+        text->resize(500, 400);
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    static Fixture* f = new Fixture;
+    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), int(size));
+    const int zero = input.indexOf('\0');
+    const QByteArray infoText = zero < 0 ? input : input.left(zero);
+    const QByteArray dataText = zero < 0 ? input : input.mid(zero + 1);
+
+    const QJsonObject info = CourseModel::ParseInfo(infoText);
+    const QJsonArray data = CourseModel::ParseData(dataText);
+    f->page->Load(f->folder, info, data, info);
+    FUZZ_CHECK(f->page->rows().size() <= data.size());
+    FUZZ_CHECK(f->page->segments().size() <= data.size());
+    f->page->Search(QStringLiteral("a"));
+    f->page->Search(QString());
+    for (WContent* row : f->page->rows()) {
+        row->Build();
+        FUZZ_CHECK(row->built());
+        (void)row->NameText();
+        (void)row->sizeHint();
+        row->SetSelected(true);
+        row->SetSelected(false);
+        if (auto* page = qobject_cast<WText*>(row)) {
+            f->text->outside = 0;
+            f->text->Show(row->row().nameKey, page->text());
+            FUZZ_CHECK(f->text->outside == 0);
+        }
+    }
+    for (WSegment* segment : f->page->segments()) (void)segment->sizeHint();
+    f->page->BuildVisible();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
+}
