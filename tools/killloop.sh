@@ -14,7 +14,9 @@
 #   - the partial media file is a prefix of the server's file, never longer;
 #   - every report the player had committed is still queued or reached the server;
 #   - the resume point is the last one committed (a kill between a commit and its
-#     journal line may leave a newer one);
+#     journal line may leave a newer one), and while an item plays it is never more
+#     than the player's storing period (10 s of position change) from the position
+#     the play last reported;
 #   - the last settings write is kept;
 #   - the downloaded item's partial file is a prefix of the server's, never shorter
 #     than after the round before, and once queued its entry stays on the list until
@@ -131,18 +133,26 @@ for ((round = 1; round <= total; round++)); do
     missing=$(comm -23 <(sed -n 's/^queued //p' "$journal" | sort -u) \
         <({ sed -n 's/^upload //p' "$work/check"; received; } | sort -u) | wc -l)
     [ "$missing" -eq 0 ] && reports_ok=$((reports_ok + 1)) || verdict+=" reports-lost=$missing"
-    # The resume point: the last committed one, or a newer one whose journal line the kill cut off.
+    # The resume point: the last committed one, or a newer one whose journal line the
+    # kill cut off; the player stores it every 10 s of position change while playing.
     stored=$(sed -n 's/^stored //p' "$work/check" | tail -1)
     last=$(sed -n 's/^stored //p' "$journal" | tail -1)
     tail_step=$(grep -E '^(stored|stopping)' "$journal" | tail -1)
-    if [ "${stored:-none}" = "${last:-none}" ] || [ "$tail_step" = stopping ]; then
+    # The position the current play reported last (none after a stop).
+    last_at=$(awk '/^stopping/ {a = ""} /^at / {a = $2} END {print a}' "$journal")
+    apart=0
+    if [ -n "$last_at" ] && [ -n "$stored" ]; then
+        apart=$((last_at > stored ? last_at - stored : stored - last_at))
+    fi
+    if { [ "${stored:-none}" = "${last:-none}" ] || [ "$tail_step" = stopping ] || [ -n "$last_at" ]; } &&
+        [ "$apart" -le 10 ]; then
         resume_ok=$((resume_ok + 1))
     else
-        verdict+=" resume=${stored:-none}/journal=${last:-none}"
+        verdict+=" resume=${stored:-none}/journal=${last:-none}/at=${last_at:-none}"
     fi
-    # The progress a kill costs: positions are stored when a play stops.
-    reached=$(awk '/^stopping/ {m = 0} /^at / {if ($2 > m) m = $2} END {print m + 0}' "$journal")
-    lost=$((reached - ${stored:-0}))
+    # The progress a kill costs: from the position reported last back to the stored one.
+    lost=0
+    [ -n "$last_at" ] && [ "$last_at" -gt "${stored:-0}" ] && lost=$((last_at - ${stored:-0}))
     [ "$lost" -gt "$lost_max" ] && lost_max=$lost
     setting=$(sed -n 's/^setting pgain //p' "$work/check")
     want=$(sed -n 's/^setting pgain //p' "$journal" | tail -1)
@@ -211,7 +221,7 @@ echo "| Downloaded file a prefix of the server's, never shrinking | $dl_prefix_o
 echo "| Download entry still queued after the kill (once committed, until complete) | $dl_entry_ok of $total checks; $dl_kept of $downloads download rounds ended with the entry queued |"
 echo "| Files byte-identical after resuming to the end | $files of $([ "$downloads" -gt 0 ] && echo 2 || echo 1) (streamed: $identical, final run exit $finish_rc; downloaded: $identical2 from $at_resume of $size2 bytes, final run exit $dl_finish_rc; entries left: $dl_rows) |"
 echo "| Reports queued (committed) vs received by the server | $queued queued; $took received, distinct, in $posts posts ($((posts - took)) sent twice); still queued: $still; lost: $missing |"
-echo "| Resume point kept | $resume_ok of $total; most progress a kill cost: $lost_max s (positions are stored when a play stops) |"
+echo "| Resume point kept | $resume_ok of $total; most progress a kill cost: $lost_max s (the position is stored every 10 s of play and when a play stops) |"
 echo "| Settings write kept | $settings_ok of $total |"
 [ "$identical" = yes ] || failures=$((failures + 1))
 if [ "$downloads" -gt 0 ]; then
