@@ -72,8 +72,8 @@ WCourse::WCourse(WinApi* win, SCourses* page, const QByteArray& lid, const QByte
 
     m_desc = new LDesc(this);
     m_desc->setObjectName(QStringLiteral("desc"));
-    m_desc->SetHtml(QStringLiteral("<div style='line-height: 1.1;'>") + Mark() + desc +
-                    QStringLiteral("</div>"));
+    m_desc->SetHtml(QStringLiteral("<div style='line-height: 1.1;'>") +
+                    CourseModel::MarkDescription(desc, Mark()) + QStringLiteral("</div>"));
     m_desc->setContentsMargins(0, 0, 0, 0);
     m_desc->setWordWrap(true);
     m_desc->setOpenExternalLinks(true);
