@@ -234,8 +234,10 @@ bool WCourse::DeleteFiles() {
     if (q.exec() && q.next()) data = CourseModel::ParseData(q.value(QStringLiteral("data")).toByteArray());
     QDir folder(m_path);
     for (const QByteArray& id : CourseModel::ItemIds(data))
-        for (bool low : {false, true})
+        for (bool low : {false, true}) {
+            m_win->ReleaseFile(folder.filePath(CourseModel::MediaFileName(id, low)));
             folder.remove(CourseModel::MediaFileName(id, low));
+        }
     QDir(folder.filePath(QStringLiteral("data"))).removeRecursively();
     folder.rmdir(folder.absolutePath());
     return true;
