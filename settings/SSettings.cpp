@@ -2,6 +2,7 @@
 
 #include "app/WDialog.h"
 #include "course/BButton.h"
+#include "course/WinApi.h"
 #include "downloads/SDownloads.h"
 #include "platform/Platform.h"
 #include "store/AppGlobals.h"
@@ -20,6 +21,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpacerItem>
@@ -297,7 +299,17 @@ void SSettings::LanguageChanged(const QString& name) {
 void SSettings::OfferRestart(const QString& text) {
     auto* dialog = new WDialog(this);
     dialog->AddButton(tr("Later"));
-    dialog->AddButton(tr("Restart"), [] {
+    QPointer<SSettings> self(this);
+    dialog->AddButton(tr("Restart"), [self] {
+        // The main window quits through its close path, which stores what
+        // only closing stores (volume and speed, an open item's resume point
+        // and watch report). A running exam refuses the close: then nothing
+        // restarts either.
+        QWidget* top = self ? self->window() : nullptr;
+        if (dynamic_cast<WinApi*>(top)) {
+            top->close();
+            if (top->isVisible()) return;
+        }
         Platform::instance()->Restart();
         QCoreApplication::quit();
     });

@@ -25,6 +25,10 @@
 #include "store/AppGlobals.h"
 #include "store/Database.h"
 #include "store/Settings.h"
+#include "view/WFoot.h"
+#include "view/WGain.h"
+#include "view/WMain.h"
+#include "view/WRate.h"
 #include "view/WSlider.h"
 
 #include <QAbstractItemView>
@@ -214,6 +218,7 @@ class TestSettingsWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void settingsChangePlaybackAndLanguage();
+    void restartStoresWhatClosingStores();
 
 private:
     // What one play of the item showed.
@@ -495,6 +500,56 @@ void TestSettingsWindow::settingsChangePlaybackAndLanguage() {
 
     win.reset();
     QCoreApplication::removeTranslator(translator.get());
+    Settings::setInstance(nullptr);
+}
+
+// Volume and speed stay in memory until the window closes. "Restart" closes
+// the window the same way, so both are stored before the program quits.
+void TestSettingsWindow::restartStoresWhatClosingStores() {
+    QTemporaryDir dir;
+    QVERIFY(Database::Open(dir.filePath("data")));
+    // One course, so that the window opens on its library.
+    QSqlQuery q;
+    q.prepare("INSERT INTO courses (lid, cid, data, info, path, last) VALUES (?, ?, '[]', ?, ?, 1)");
+    q.addBindValue(kLid);
+    q.addBindValue(kCid);
+    q.addBindValue(QByteArray(R"({"name": "Settings Course"})"));
+    q.addBindValue(dir.filePath("course"));
+    QVERIFY(q.exec());
+    RecordingPlatform platform;
+    Settings settings;
+    Settings::setInstance(&settings);
+    settings.SetLanguage("English");
+    settings.ltr = true;
+    settings.pratea = true; // a speed change asks nothing
+    siteBase = MakeSiteBase("www.tarsilo.test", settings.plang);
+    {
+        Win win;
+        win.move(0, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        WFoot* foot = win.playbackArea()->foot();
+        const int gain = settings.pgain, rate = settings.prate;
+        foot->gain()->Step(gain > 50 ? -10 : 10, true);
+        foot->rate()->Step(rate > 5 ? -1 : 1, true);
+        QVERIFY(settings.pgain != gain && settings.prate != rate);
+
+        SSettings* page = OpenSettings(win);
+        QVERIFY(page);
+        Reveal(page, page->language());
+        QVERIFY(Choose(page->language(), "Farsi"));
+        WDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = page->findChild<WDialog*>()) && dialog->isVisible());
+        QPushButton* restart = nullptr;
+        for (QPushButton* b : dialog->buttons()->findChildren<QPushButton*>())
+            if (b->text() == "Restart") restart = b;
+        QVERIFY(restart);
+        QVERIFY(Click(restart));
+        QTRY_COMPARE(platform.restarts, 1);
+        QVERIFY(!win.isVisible());
+    }
+    QCOMPARE(Stored("plang"), QByteArray("Farsi"));
+    QCOMPARE(Stored("pgain"), QByteArray::number(settings.pgain));
+    QCOMPARE(Stored("prate"), QByteArray::number(settings.prate));
     Settings::setInstance(nullptr);
 }
 
