@@ -82,7 +82,10 @@ SSettings::SSettings(SDownloads* downloads, QWidget* parent) : WPane(parent), m_
     m_form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_form->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    m_form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    // A field too wide for the panel beside its label (the quality buttons
+    // in some languages) goes below the label: a form wider than the panel
+    // would be cut at the right, taking the right margin with it.
+    m_form->setRowWrapPolicy(QFormLayout::WrapLongRows);
 
     // --- general
     m_form->addRow(Section(tr("General Settings"), true));

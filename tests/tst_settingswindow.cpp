@@ -219,6 +219,8 @@ class TestSettingsWindow : public QObject {
 private Q_SLOTS:
     void settingsChangePlaybackAndLanguage();
     void restartStoresWhatClosingStores();
+    void formKeepsBothMargins_data();
+    void formKeepsBothMargins();
 
 private:
     // What one play of the item showed.
@@ -550,6 +552,55 @@ void TestSettingsWindow::restartStoresWhatClosingStores() {
     QCOMPARE(Stored("plang"), QByteArray("Farsi"));
     QCOMPARE(Stored("pgain"), QByteArray::number(settings.pgain));
     QCOMPARE(Stored("prate"), QByteArray::number(settings.prate));
+    Settings::setInstance(nullptr);
+}
+
+void TestSettingsWindow::formKeepsBothMargins_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "English";
+    QTest::newRow("Farsi") << "Farsi";
+}
+
+// The form fits the panel in every language: the drop-downs end 15 px before
+// the panel's trailing edge, as the labels start 15 px after its leading one
+// (a field too wide beside its label goes below it).
+void TestSettingsWindow::formKeepsBothMargins() {
+    QFETCH(QString, language);
+    QTemporaryDir dir;
+    QVERIFY(Database::Open(dir.filePath("data")));
+    RecordingPlatform platform;
+    Settings settings;
+    Settings::setInstance(&settings);
+    settings.SetLanguage(language);
+    QTranslator translator;
+    QVERIFY(Startup::LoadTranslation(translator, settings.plang));
+    QCoreApplication::installTranslator(&translator);
+    settings.ltr = Startup::LeftToRight();
+    siteBase = MakeSiteBase("www.tarsilo.test", settings.plang);
+    {
+        Win win;
+        win.move(0, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        SSettings* page = OpenSettings(win);
+        QVERIFY(page);
+        QCOMPARE(page->isLeftToRight(), language == "English");
+        QWidget* view = page->scrollArea()->viewport();
+        QCOMPARE(page->content()->width(), view->width()); // nothing cut off
+        for (QWidget* field : std::initializer_list<QWidget*>{page->language(), page->device()}) {
+            const QRect box(field->mapTo(view, QPoint()), field->size());
+            const QRect label(page->form()->labelForField(field)->mapTo(view, QPoint()),
+                              page->form()->labelForField(field)->size());
+            const int leading = page->isLeftToRight() ? label.left() : view->width() - 1 - label.right();
+            const int trailing = page->isLeftToRight() ? view->width() - 1 - box.right() : box.left();
+            QCOMPARE(leading, 15);
+            QCOMPARE(trailing, 15);
+        }
+        const QString shots = QStringLiteral(TARSILO_BINARY_DIR "/screens/settings-margins-") + language;
+        win.grab().save(shots + ".png");
+        Reveal(page, page->quality(3));
+        win.grab().save(shots + "-quality.png");
+    }
+    QCoreApplication::removeTranslator(&translator);
     Settings::setInstance(nullptr);
 }
 
