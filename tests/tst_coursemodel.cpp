@@ -312,18 +312,30 @@ void TestCourseModel::hasDescription() {
 void TestCourseModel::markDescription_data() {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("marked");
-    QTest::newRow("empty") << "" << "|";
-    QTest::newRow("plain text") << "Hello" << "|Hello";
-    QTest::newRow("paragraph") << "<p>Hello</p>" << "<p>|Hello</p>";
-    QTest::newRow("space and nested") << " \n<p dir=\"rtl\">\n <b>سلام</b></p>" << " \n<p dir=\"rtl\">\n <b>|سلام</b></p>";
-    QTest::newRow("quoted >") << "<p title='a>b'>x</p>" << "<p title='a>b'>|x</p>";
-    QTest::newRow("comment") << "<!-- <p>no</p> --><div>y</div>" << "<!-- <p>no</p> --><div>|y</div>";
-    QTest::newRow("style") << "<style>p { color: red }</style><p>z</p>" << "<style>p { color: red }</style><p>|z</p>";
-    QTest::newRow("style only") << "<STYLE>p {}</STYLE>" << "<STYLE>p {}</STYLE>|";
-    QTest::newRow("entity") << "<p>&amp; more</p>" << "<p>|&amp; more</p>";
-    QTest::newRow("lone lt") << "< b" << "|< b";
-    QTest::newRow("image only") << "<p><img src=\"a.png\"></p>" << "<p><img src=\"a.png\">|</p>";
-    QTest::newRow("unclosed tag") << "<p class=\"x" << "<p class=\"x|";
+    QTest::newRow("empty") << ""
+                           << "|";
+    QTest::newRow("plain text") << "Hello"
+                                << "|Hello";
+    QTest::newRow("paragraph") << "<p>Hello</p>"
+                               << "<p>|Hello</p>";
+    QTest::newRow("space and nested") << " \n<p dir=\"rtl\">\n <b>سلام</b></p>"
+                                      << " \n<p dir=\"rtl\">\n <b>|سلام</b></p>";
+    QTest::newRow("quoted >") << "<p title='a>b'>x</p>"
+                              << "<p title='a>b'>|x</p>";
+    QTest::newRow("comment") << "<!-- <p>no</p> --><div>y</div>"
+                             << "<!-- <p>no</p> --><div>|y</div>";
+    QTest::newRow("style") << "<style>p { color: red }</style><p>z</p>"
+                           << "<style>p { color: red }</style><p>|z</p>";
+    QTest::newRow("style only") << "<STYLE>p {}</STYLE>"
+                                << "<STYLE>p {}</STYLE>|";
+    QTest::newRow("entity") << "<p>&amp; more</p>"
+                            << "<p>|&amp; more</p>";
+    QTest::newRow("lone lt") << "< b"
+                             << "|< b";
+    QTest::newRow("image only") << "<p><img src=\"a.png\"></p>"
+                                << "<p><img src=\"a.png\">|</p>";
+    QTest::newRow("unclosed tag") << "<p class=\"x"
+                                  << "<p class=\"x|";
 }
 
 void TestCourseModel::markDescription() {
