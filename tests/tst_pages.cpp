@@ -62,6 +62,11 @@ public:
     }
     void AddDownload(WMedia* row, bool low) override { downloads.append({row, low}); }
     void DeleteMediaFiles(WMedia* row) override { deleted << row; }
+    // The media files handed over before a delete that still existed then.
+    QStringList released;
+    void ReleaseFile(const QString& path) override {
+        if (QFile::exists(path)) released << QFileInfo(path).fileName();
+    }
     bool DbError(const QSqlError&) override {
         calls << QStringLiteral("dberror");
         return true;
@@ -218,6 +223,7 @@ private Q_SLOTS:
         m_win.opened.clear();
         m_win.downloads.clear();
         m_win.deleted.clear();
+        m_win.released.clear();
         m_settings->vlow = false;
         m_settings->ltr = true;
     }
@@ -429,6 +435,8 @@ private Q_SLOTS:
         QVERIFY(PressDialogButton("Delete Files"));
         for (const QString& name : own)
             QVERIFY2(!QFile::exists(folder + "/" + name), qPrintable(name));
+        // Each media file is released (from the download queue) before it goes.
+        QCOMPARE(m_win.released, QStringList(own.mid(0, 3)));
         for (const QString& name : others)
             QVERIFY2(QFile::exists(folder + "/" + name), qPrintable(name));
         QCOMPARE(QDir(folder).exists(), !others.isEmpty());
