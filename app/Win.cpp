@@ -298,8 +298,15 @@ void Win::DeleteMediaFiles(WMedia* row) {
     // Only the row open now is torn down (the last media played may be long
     // closed while a text page or an exam is open).
     if (row == m_row) Stop(false, false);
-    for (bool low : {false, true})
-        QFile::remove(CourseModel::MediaPath(row->folder(), row->id(), low));
+    for (bool low : {false, true}) {
+        const QString path = CourseModel::MediaPath(row->folder(), row->id(), low);
+        ReleaseFile(path);
+        QFile::remove(path);
+    }
+}
+
+void Win::ReleaseFile(const QString& path) {
+    if (m_downloads) m_downloads->ReleaseFile(path);
 }
 
 bool Win::DbError(const QSqlError& error) {

@@ -53,6 +53,7 @@ public:
     void ShowIdle() override;
     void AddDownload(WMedia* row, bool low) override;
     void DeleteMediaFiles(WMedia* row) override;
+    void ReleaseFile(const QString& path) override;
     // false for an error of type 0; otherwise shows the database error dialog
     // over the window and returns true.
     bool DbError(const QSqlError& error) override;

@@ -184,6 +184,55 @@ bool CourseModel::HasDescription(const QString& html) {
     return !PlainText(html).remove(space).isEmpty();
 }
 
+QString CourseModel::MarkDescription(const QString& html, const QString& mark) {
+    int firstClose = -1;
+    int i = 0;
+    const int n = html.size();
+    while (i < n) {
+        const QChar c = html.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (html.midRef(i, 4) == QLatin1String("<!--")) {
+            const int end = html.indexOf(QLatin1String("-->"), i + 4);
+            if (end < 0) break;
+            i = end + 3;
+        } else if (c == QLatin1Char('<') && i + 1 < n &&
+                   (html.at(i + 1).isLetter() || html.at(i + 1) == QLatin1Char('/'))) {
+            if (firstClose < 0 && html.at(i + 1) == QLatin1Char('/')) firstClose = i;
+            // Past the tag's '>', skipping any quoted attribute value.
+            QChar quote;
+            int j = i + 1;
+            for (; j < n; ++j) {
+                const QChar d = html.at(j);
+                if (!quote.isNull()) {
+                    if (d == quote) quote = QChar();
+                } else if (d == QLatin1Char('"') || d == QLatin1Char('\'')) {
+                    quote = d;
+                } else if (d == QLatin1Char('>')) {
+                    break;
+                }
+            }
+            if (j >= n) break; // an unclosed tag: no text follows
+            // A style sheet or a script holds none of the text: skip past its end tag.
+            for (const QLatin1String raw : {QLatin1String("style"), QLatin1String("script")}) {
+                const QStringRef name = html.midRef(i + 1, raw.size());
+                const QChar after = i + 1 + raw.size() < n ? html.at(i + 1 + raw.size()) : QChar();
+                if (name.compare(raw, Qt::CaseInsensitive) == 0 && !after.isLetterOrNumber()) {
+                    const int end = html.indexOf(QLatin1String("</") + raw, j, Qt::CaseInsensitive);
+                    j = end < 0 ? n : html.indexOf(QLatin1Char('>'), end);
+                    if (j < 0) j = n;
+                }
+            }
+            if (j >= n) break;
+            i = j + 1;
+        } else {
+            return html.left(i) + mark + html.mid(i);
+        }
+    }
+    if (firstClose >= 0) return html.left(firstClose) + mark + html.mid(firstClose);
+    return html + mark;
+}
+
 QStringList CourseModel::ImageReferences(const QJsonObject& info, const QJsonArray& data) {
     QStringList names;
     QSet<QString> seen;

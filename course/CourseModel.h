@@ -112,6 +112,11 @@ public:
     static QString PlainText(const QString& html);
     // True when the fragment's plain text holds anything but whitespace.
     static bool HasDescription(const QString& html);
+    // The fragment with a direction mark put right before its first text
+    // character (past leading tags, comments and white space), so that the
+    // mark opens the first paragraph instead of an empty line of its own
+    // above it. A fragment without text gets it before its first closing tag.
+    static QString MarkDescription(const QString& html, const QString& mark);
 
     // Image names of a course, depth-first: info "img", then for every item
     // and (recursively) every "items" entry its "img" and its "imgs".

@@ -108,7 +108,7 @@ void WContent::MakeDescription() {
     m_desc->setObjectName(QStringLiteral("desc"));
     m_desc->setText(QStringLiteral("<style>a {color: %1}</style><div style='line-height: 1.1;'>")
                         .arg(QString::fromLatin1(BrandConfig::palette::link)) +
-                    Mark() + m_row.desc + QStringLiteral("</div>"));
+                    CourseModel::MarkDescription(m_row.desc, Mark()) + QStringLiteral("</div>"));
     m_desc->setContentsMargins(0, 5, 0, 0);
     m_desc->setWordWrap(true);
     m_desc->setOpenExternalLinks(true);

@@ -72,8 +72,8 @@ WCourse::WCourse(WinApi* win, SCourses* page, const QByteArray& lid, const QByte
 
     m_desc = new LDesc(this);
     m_desc->setObjectName(QStringLiteral("desc"));
-    m_desc->SetHtml(QStringLiteral("<div style='line-height: 1.1;'>") + Mark() + desc +
-                    QStringLiteral("</div>"));
+    m_desc->SetHtml(QStringLiteral("<div style='line-height: 1.1;'>") +
+                    CourseModel::MarkDescription(desc, Mark()) + QStringLiteral("</div>"));
     m_desc->setContentsMargins(0, 0, 0, 0);
     m_desc->setWordWrap(true);
     m_desc->setOpenExternalLinks(true);
@@ -234,8 +234,10 @@ bool WCourse::DeleteFiles() {
     if (q.exec() && q.next()) data = CourseModel::ParseData(q.value(QStringLiteral("data")).toByteArray());
     QDir folder(m_path);
     for (const QByteArray& id : CourseModel::ItemIds(data))
-        for (bool low : {false, true})
+        for (bool low : {false, true}) {
+            m_win->ReleaseFile(folder.filePath(CourseModel::MediaFileName(id, low)));
             folder.remove(CourseModel::MediaFileName(id, low));
+        }
     QDir(folder.filePath(QStringLiteral("data"))).removeRecursively();
     folder.rmdir(folder.absolutePath());
     return true;

@@ -42,6 +42,9 @@ public:
     virtual void AddDownload(WMedia* row, bool low) = 0;
     // Stops the row first when it plays, then removes both of its files.
     virtual void DeleteMediaFiles(WMedia* row) = 0;
+    // Called before a media file of a course is deleted: the download queue
+    // stops writing it first (see SDownloads::ReleaseFile).
+    virtual void ReleaseFile(const QString& path) { Q_UNUSED(path); }
     // false for "no error"; otherwise shows the database error dialog.
     virtual bool DbError(const QSqlError& error) = 0;
 

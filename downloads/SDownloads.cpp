@@ -239,6 +239,7 @@ void SDownloads::Next() {
         const QString name = FileName(next->mid, next->low);
         const QString path = QDir(folder).filePath(name);
         const QString url = UrlTemplate(next->lid, next->cid, name);
+        m_currentPath = QDir::cleanPath(path);
         m_worker->busy = true;
         m_worker->running = true;
         const qint64 size = next->size;
@@ -314,6 +315,12 @@ void SDownloads::StopWorker(bool wait) {
     if (!wait) return;
     while (m_worker->busy)
         QThread::msleep(busyPollMs);
+}
+
+void SDownloads::ReleaseFile(const QString& path) {
+    // A delete under the worker would leave it writing into an unlinked file,
+    // or re-create the file with a gap at its start.
+    if (m_current && m_worker->busy && QDir::cleanPath(path) == m_currentPath) StopWorker(true);
 }
 
 void SDownloads::ResetErrors() {

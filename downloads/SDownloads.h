@@ -49,6 +49,11 @@ public:
     // The main window calls (true, item id) before a play and (false, empty)
     // when the playing item is closed.
     void SetPaused(bool paused, const QByteArray& mid);
+    // Called before a media file is deleted: when the worker is writing the
+    // file at path, it stops, and this waits (polling every 10 ms) until it
+    // has closed the file. The entry stays queued; the worker's stop report
+    // starts it again, from the file's length then (0 once it is deleted).
+    void ReleaseFile(const QString& path);
     // Every failed entry waits again; the Reset Errors button hides.
     void ResetErrors();
     // The worker's report (GUI thread, queued).
@@ -100,6 +105,7 @@ private:
     bool m_paused = false;
     QByteArray m_playing; // the item that playback holds: never fetched meanwhile
     DownloadEntryPtr m_current;
+    QString m_currentPath; // the file m_current is written to (cleaned path)
     QList<DownloadEntryPtr> m_entries;
     std::function<QDateTime()> m_clock;
 

@@ -2,6 +2,7 @@
 
 #include "app/WLoad.h"
 #include "course/BButton.h"
+#include "store/BrandConfig.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -24,7 +25,8 @@ WDownload::WDownload(const DownloadEntryPtr& entry, QWidget* parent) : QWidget(p
 
 void WDownload::SetRunning() {
     if (!m_load) {
-        m_load = new WLoad(14, 3, 0, QColor(QStringLiteral("#FFF")));
+        // The accent colour: white, as on the dark overlays, vanishes on the light panel.
+        m_load = new WLoad(14, 3, 0, QColor(QLatin1String(BrandConfig::palette::accent)));
         static_cast<QHBoxLayout*>(layout())->insertWidget(4, m_load);
     }
     m_load->SetProgress(0);

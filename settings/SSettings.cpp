@@ -2,6 +2,7 @@
 
 #include "app/WDialog.h"
 #include "course/BButton.h"
+#include "course/WinApi.h"
 #include "downloads/SDownloads.h"
 #include "platform/Platform.h"
 #include "store/AppGlobals.h"
@@ -20,6 +21,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpacerItem>
@@ -80,7 +82,10 @@ SSettings::SSettings(SDownloads* downloads, QWidget* parent) : WPane(parent), m_
     m_form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_form->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    m_form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    // A field too wide for the panel beside its label (the quality buttons
+    // in some languages) goes below the label: a form wider than the panel
+    // would be cut at the right, taking the right margin with it.
+    m_form->setRowWrapPolicy(QFormLayout::WrapLongRows);
 
     // --- general
     m_form->addRow(Section(tr("General Settings"), true));
@@ -297,7 +302,17 @@ void SSettings::LanguageChanged(const QString& name) {
 void SSettings::OfferRestart(const QString& text) {
     auto* dialog = new WDialog(this);
     dialog->AddButton(tr("Later"));
-    dialog->AddButton(tr("Restart"), [] {
+    QPointer<SSettings> self(this);
+    dialog->AddButton(tr("Restart"), [self] {
+        // The main window quits through its close path, which stores what
+        // only closing stores (volume and speed, an open item's resume point
+        // and watch report). A running exam refuses the close: then nothing
+        // restarts either.
+        QWidget* top = self ? self->window() : nullptr;
+        if (dynamic_cast<WinApi*>(top)) {
+            top->close();
+            if (top->isVisible()) return;
+        }
         Platform::instance()->Restart();
         QCoreApplication::quit();
     });

@@ -76,6 +76,8 @@ private Q_SLOTS:
     void imageNames();
     void hasDescription_data();
     void hasDescription();
+    void markDescription_data();
+    void markDescription();
     void imageReferences();
 };
 
@@ -303,6 +305,43 @@ void TestCourseModel::hasDescription() {
     QFETCH(QString, html);
     QFETCH(bool, shown);
     QCOMPARE(CourseModel::HasDescription(html), shown);
+}
+
+// The direction mark goes before the first text, inside the first paragraph:
+// a mark ahead of a block would make an empty line of its own above it.
+void TestCourseModel::markDescription_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("marked");
+    QTest::newRow("empty") << ""
+                           << "|";
+    QTest::newRow("plain text") << "Hello"
+                                << "|Hello";
+    QTest::newRow("paragraph") << "<p>Hello</p>"
+                               << "<p>|Hello</p>";
+    QTest::newRow("space and nested") << " \n<p dir=\"rtl\">\n <b>سلام</b></p>"
+                                      << " \n<p dir=\"rtl\">\n <b>|سلام</b></p>";
+    QTest::newRow("quoted >") << "<p title='a>b'>x</p>"
+                              << "<p title='a>b'>|x</p>";
+    QTest::newRow("comment") << "<!-- <p>no</p> --><div>y</div>"
+                             << "<!-- <p>no</p> --><div>|y</div>";
+    QTest::newRow("style") << "<style>p { color: red }</style><p>z</p>"
+                           << "<style>p { color: red }</style><p>|z</p>";
+    QTest::newRow("style only") << "<STYLE>p {}</STYLE>"
+                                << "<STYLE>p {}</STYLE>|";
+    QTest::newRow("entity") << "<p>&amp; more</p>"
+                            << "<p>|&amp; more</p>";
+    QTest::newRow("lone lt") << "< b"
+                             << "|< b";
+    QTest::newRow("image only") << "<p><img src=\"a.png\"></p>"
+                                << "<p><img src=\"a.png\">|</p>";
+    QTest::newRow("unclosed tag") << "<p class=\"x"
+                                  << "<p class=\"x|";
+}
+
+void TestCourseModel::markDescription() {
+    QFETCH(QString, html);
+    QFETCH(QString, marked);
+    QCOMPARE(CourseModel::MarkDescription(html, "|"), marked);
 }
 
 void TestCourseModel::imageReferences() {

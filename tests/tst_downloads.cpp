@@ -9,9 +9,11 @@
 #include "downloads/SDownloads.h"
 #include "downloads/WDownload.h"
 #include "store/AppGlobals.h"
+#include "store/BrandConfig.h"
 #include "store/Database.h"
 #include "store/Settings.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
@@ -622,6 +624,24 @@ private Q_SLOTS:
         QVERIFY(row->nameLabel()->fontMetrics().horizontalAdvance(row->nameLabel()->text()) <= 200);
         QCOMPARE(row->nameLabel()->toolTip(), longName);
         QVERIFY(!row->indicator()); // never started: downloads are off
+
+        // The running indicator stands out on the page's light panel: its arc
+        // is drawn in a colour far from the panel's.
+        row->SetRunning();
+        QTest::qWait(100); // a few turns of the animation
+        QVERIFY(row->indicator() && !row->indicator()->isHidden());
+        QDir().mkpath(TARSILO_BINARY_DIR "/screens");
+        page->grab().save(TARSILO_BINARY_DIR "/screens/downloads-row.png");
+        const QColor panel(BrandConfig::palette::side);
+        const QImage spinner = row->indicator()->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < spinner.height(); ++y)
+            for (int x = 0; x < spinner.width(); ++x) {
+                const QColor c = spinner.pixelColor(x, y);
+                if (c.alpha() > 0) darkest = qMin(darkest, qGray(c.rgb()));
+            }
+        QVERIFY2(qGray(panel.rgb()) - darkest > 80, qPrintable(QString::number(darkest)));
+        row->SetState(-1, 0);
 
         // Delete through the window: the button at its centre.
         QTest::qWait(50);

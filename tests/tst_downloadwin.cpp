@@ -4,6 +4,7 @@
 // and closes the file before playback opens it; closing the item resumes the
 // queue, which completes the same file.
 #include "ContentServer.h"
+#include "app/WDialog.h"
 #include "app/Win.h"
 #include "course/BButton.h"
 #include "course/SCourse.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -75,6 +77,72 @@ private Q_SLOTS:
                        .arg(m_id)
                        .arg(m_audio.size())
                        .toUtf8());
+    }
+
+    // "Delete File" on the item the queue is fetching: the worker stops and
+    // closes the file before it goes, and the entry starts again from byte 0
+    // (it never writes on into the deleted file, nor reports it complete).
+    void deleteFileWhileFetched() {
+        const QByteArray lid = QByteArray::fromHex(m_srv.lid.toLatin1());
+        const QByteArray cid = QByteArray::fromHex(m_srv.cid.toLatin1());
+        QTemporaryDir dir;
+        QVERIFY(Database::Open(dir.filePath("data")));
+        const QString folder = dir.filePath("course");
+        QCOMPARE(WAddCourse::Store(lid, cid, folder), WAddCourse::Ok);
+        Settings settings;
+        Settings::setInstance(&settings);
+        settings.SetLanguage("English");
+        settings.ltr = true;
+        m_srv.Faults(QString(R"({"rules":[{"host":"dl0","rate":%1}]})").arg(m_audio.size() / 20).toUtf8());
+
+        Win win;
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        SDownloads* queue = win.downloads();
+        queue->SetWindow(0, 24);
+        win.Course(lid, cid);
+        QTRY_VERIFY_WITH_TIMEOUT(win.sidePanel()->coursePage()->isVisible(), 20000);
+        WMedia* row = win.sidePanel()->coursePage()->findChildren<WMedia*>().value(0);
+        QVERIFY(row);
+        const QString file = folder + "/" + m_id + ".velo";
+        win.AddDownload(row, false);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > m_audio.size() / 10, 20000);
+        QVERIFY(queue->worker()->busy);
+        // The transfer under way stays slow; the next one runs at full speed.
+        m_srv.Faults(R"({"rules":[]})");
+        const int logged = m_srv.Log().size();
+
+        // "Delete File" in the row's menu, then in its confirmation.
+        Click(row, Qt::RightButton);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QAction* del = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == "Delete File") del = a;
+        QVERIFY(del);
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(del).center());
+        QPushButton* confirm = nullptr;
+        QTRY_VERIFY(confirm = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<WDialog*>(w); d && d->isVisible())
+                    for (QPushButton* b : d->findChildren<QPushButton*>())
+                        if (b->text() == "Delete File") return b;
+            return static_cast<QPushButton*>(nullptr);
+        }());
+        QVERIFY(QTest::qWaitForWindowExposed(confirm->window()));
+        Click(confirm, Qt::LeftButton);
+
+        // The worker let go of the file before it was deleted; its stop report
+        // starts the entry again, from the first byte, and it completes the file.
+        QTRY_VERIFY_WITH_TIMEOUT(queue->entries().isEmpty(), 60000);
+        QFile got(file);
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        QVERIFY(got.readAll() == m_audio);
+        const QList<media_test::LoggedRequest> log = m_srv.Log().mid(logged);
+        QVERIFY(!log.isEmpty());
+        QCOMPARE(log.first().query.queryItemValue("bytes"), QString("0"));
+        // Not closed: the window's close quits the application, which ends
+        // every event loop the next test would run.
+        Settings::setInstance(nullptr);
     }
 
     void queueThroughTheWindow() {

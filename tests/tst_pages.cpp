@@ -62,6 +62,11 @@ public:
     }
     void AddDownload(WMedia* row, bool low) override { downloads.append({row, low}); }
     void DeleteMediaFiles(WMedia* row) override { deleted << row; }
+    // The media files handed over before a delete that still existed then.
+    QStringList released;
+    void ReleaseFile(const QString& path) override {
+        if (QFile::exists(path)) released << QFileInfo(path).fileName();
+    }
     bool DbError(const QSqlError&) override {
         calls << QStringLiteral("dberror");
         return true;
@@ -218,6 +223,7 @@ private Q_SLOTS:
         m_win.opened.clear();
         m_win.downloads.clear();
         m_win.deleted.clear();
+        m_win.released.clear();
         m_settings->vlow = false;
         m_settings->ltr = true;
     }
@@ -244,7 +250,7 @@ private Q_SLOTS:
         QVERIFY(!rows[3]->described() && rows[0]->described());
         QVERIFY(rows[3]->sizeHint().height() > 10);
         QCOMPARE(m_win.calls, QStringList{"describe " + Hex(54)});
-        QVERIFY(rows[1]->descLabel()->text().contains("\u200E<b>About</b> it</div>"));
+        QVERIFY(rows[1]->descLabel()->text().contains("<b>\u200EAbout</b> it</div>"));
         QCOMPARE(rows[1]->descKey(), QStringLiteral("<b>about</b> it"));
         QCOMPARE(rows[0]->path(), QStringLiteral("/x/2"));
 
@@ -429,6 +435,8 @@ private Q_SLOTS:
         QVERIFY(PressDialogButton("Delete Files"));
         for (const QString& name : own)
             QVERIFY2(!QFile::exists(folder + "/" + name), qPrintable(name));
+        // Each media file is released (from the download queue) before it goes.
+        QCOMPARE(m_win.released, QStringList(own.mid(0, 3)));
         for (const QString& name : others)
             QVERIFY2(QFile::exists(folder + "/" + name), qPrintable(name));
         QCOMPARE(QDir(folder).exists(), !others.isEmpty());
@@ -917,6 +925,30 @@ private Q_SLOTS:
         QCOMPARE(side.coursePage()->backButton()->icon().pixmap(s).toImage(),
                  QIcon(":/img/" + back + ".svg").pixmap(s).toImage());
         QCOMPARE(Rows(side.library())[0]->nameLabel()->text().at(0), ltr ? QChar(0x200E) : QChar(0x200F));
+
+        // A description that starts with a paragraph keeps its direction mark
+        // inside that paragraph: its first line holds text, so it is exactly
+        // as high as the same paragraph without a mark.
+        const QString mark = ltr ? QStringLiteral("\u200E") : QStringLiteral("\u200F");
+        AddRow(2, Info("Two", "<p>About it</p>"), "/x/2", 2);
+        QVERIFY(side.library()->Reload());
+        SCourse* course = side.coursePage();
+        course->Load(m_dir.path(), {}, Data({"seg:name=A", "vid:desc=<p>About it</p>"}), {});
+        course->rows()[0]->SetSelected(true);
+        QLabel plain;
+        plain.setWordWrap(true);
+        QDir().mkpath(TARSILO_BINARY_DIR "/screens");
+        int n = 0;
+        for (QLabel* desc : {Rows(side.library())[0]->descLabel(), course->rows()[0]->descLabel()}) {
+            QVERIFY(desc);
+            QVERIFY2(desc->text().contains("<p>" + mark + "About it</p>"), qPrintable(desc->text()));
+            plain.setFont(desc->font());
+            plain.setContentsMargins(desc->contentsMargins());
+            plain.setText(QString(desc->text()).remove(mark));
+            QCOMPARE(desc->heightForWidth(300), plain.heightForWidth(300));
+            desc->resize(300, desc->heightForWidth(300));
+            desc->grab().save(QString(TARSILO_BINARY_DIR "/screens/desc-%1-%2.png").arg(ltr).arg(n++));
+        }
     }
 
     void sidePanelSwitching() {

@@ -25,6 +25,10 @@
 #include "store/AppGlobals.h"
 #include "store/Database.h"
 #include "store/Settings.h"
+#include "view/WFoot.h"
+#include "view/WGain.h"
+#include "view/WMain.h"
+#include "view/WRate.h"
 #include "view/WSlider.h"
 
 #include <QAbstractItemView>
@@ -214,6 +218,9 @@ class TestSettingsWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void settingsChangePlaybackAndLanguage();
+    void restartStoresWhatClosingStores();
+    void formKeepsBothMargins_data();
+    void formKeepsBothMargins();
 
 private:
     // What one play of the item showed.
@@ -495,6 +502,105 @@ void TestSettingsWindow::settingsChangePlaybackAndLanguage() {
 
     win.reset();
     QCoreApplication::removeTranslator(translator.get());
+    Settings::setInstance(nullptr);
+}
+
+// Volume and speed stay in memory until the window closes. "Restart" closes
+// the window the same way, so both are stored before the program quits.
+void TestSettingsWindow::restartStoresWhatClosingStores() {
+    QTemporaryDir dir;
+    QVERIFY(Database::Open(dir.filePath("data")));
+    // One course, so that the window opens on its library.
+    QSqlQuery q;
+    q.prepare("INSERT INTO courses (lid, cid, data, info, path, last) VALUES (?, ?, '[]', ?, ?, 1)");
+    q.addBindValue(kLid);
+    q.addBindValue(kCid);
+    q.addBindValue(QByteArray(R"({"name": "Settings Course"})"));
+    q.addBindValue(dir.filePath("course"));
+    QVERIFY(q.exec());
+    RecordingPlatform platform;
+    Settings settings;
+    Settings::setInstance(&settings);
+    settings.SetLanguage("English");
+    settings.ltr = true;
+    settings.pratea = true; // a speed change asks nothing
+    siteBase = MakeSiteBase("www.tarsilo.test", settings.plang);
+    {
+        Win win;
+        win.move(0, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        WFoot* foot = win.playbackArea()->foot();
+        const int gain = settings.pgain, rate = settings.prate;
+        foot->gain()->Step(gain > 50 ? -10 : 10, true);
+        foot->rate()->Step(rate > 5 ? -1 : 1, true);
+        QVERIFY(settings.pgain != gain && settings.prate != rate);
+
+        SSettings* page = OpenSettings(win);
+        QVERIFY(page);
+        Reveal(page, page->language());
+        QVERIFY(Choose(page->language(), "Farsi"));
+        WDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = page->findChild<WDialog*>()) && dialog->isVisible());
+        QPushButton* restart = nullptr;
+        for (QPushButton* b : dialog->buttons()->findChildren<QPushButton*>())
+            if (b->text() == "Restart") restart = b;
+        QVERIFY(restart);
+        QVERIFY(Click(restart));
+        QTRY_COMPARE(platform.restarts, 1);
+        QVERIFY(!win.isVisible());
+    }
+    QCOMPARE(Stored("plang"), QByteArray("Farsi"));
+    QCOMPARE(Stored("pgain"), QByteArray::number(settings.pgain));
+    QCOMPARE(Stored("prate"), QByteArray::number(settings.prate));
+    Settings::setInstance(nullptr);
+}
+
+void TestSettingsWindow::formKeepsBothMargins_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "English";
+    QTest::newRow("Farsi") << "Farsi";
+}
+
+// The form fits the panel in every language: the drop-downs end 15 px before
+// the panel's trailing edge, as the labels start 15 px after its leading one
+// (a field too wide beside its label goes below it).
+void TestSettingsWindow::formKeepsBothMargins() {
+    QFETCH(QString, language);
+    QTemporaryDir dir;
+    QVERIFY(Database::Open(dir.filePath("data")));
+    RecordingPlatform platform;
+    Settings settings;
+    Settings::setInstance(&settings);
+    settings.SetLanguage(language);
+    QTranslator translator;
+    QVERIFY(Startup::LoadTranslation(translator, settings.plang));
+    QCoreApplication::installTranslator(&translator);
+    settings.ltr = Startup::LeftToRight();
+    siteBase = MakeSiteBase("www.tarsilo.test", settings.plang);
+    {
+        Win win;
+        win.move(0, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        SSettings* page = OpenSettings(win);
+        QVERIFY(page);
+        QCOMPARE(page->isLeftToRight(), language == "English");
+        QWidget* view = page->scrollArea()->viewport();
+        QCOMPARE(page->content()->width(), view->width()); // nothing cut off
+        for (QWidget* field : std::initializer_list<QWidget*>{page->language(), page->device()}) {
+            const QRect box(field->mapTo(view, QPoint()), field->size());
+            const QRect label(page->form()->labelForField(field)->mapTo(view, QPoint()),
+                              page->form()->labelForField(field)->size());
+            const int leading = page->isLeftToRight() ? label.left() : view->width() - 1 - label.right();
+            const int trailing = page->isLeftToRight() ? view->width() - 1 - box.right() : box.left();
+            QCOMPARE(leading, 15);
+            QCOMPARE(trailing, 15);
+        }
+        const QString shots = QStringLiteral(TARSILO_BINARY_DIR "/screens/settings-margins-") + language;
+        win.grab().save(shots + ".png");
+        Reveal(page, page->quality(3));
+        win.grab().save(shots + "-quality.png");
+    }
+    QCoreApplication::removeTranslator(&translator);
     Settings::setInstance(nullptr);
 }
 
