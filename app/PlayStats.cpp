@@ -78,32 +78,32 @@ void WriteFigures() {
     double launch = -1;
     if (f.firstPaintMs >= 0 && f.readyMs >= 0 && f.openedMs >= 0 && f.playAtMs >= 0)
         launch = f.readyMs + (f.openedMs - std::max(0.0, f.clickCourseMs)) + (f.firstPaintMs - f.playAtMs);
-    QByteArray line = QStringLiteral(
-                          "video=%1x%2 media_s=%3 cpu_s=%4 peak_rss_kib=%5 launch_to_picture_ms=%6 "
-                          "launch_raw_ms=%7 window_ready_ms=%8 course_open_ms=%9 play_to_paint_ms=%10 "
-                          "seek_to_frame_ms=%11 seeks=%12 frames_in_media=%13 frames_skipped=%14 "
-                          "frames_handed=%15 frames_painted=%16 frames_dropped=%17 underruns=%18 "
-                          "play_wall_ms=%19")
-                          .arg(f.videoWidth)
-                          .arg(f.videoHeight)
-                          .arg(f.mediaSeconds)
-                          .arg(cpu, 0, 'f', 3)
-                          .arg(use.ru_maxrss)
-                          .arg(launch, 0, 'f', 0)
-                          .arg(f.firstPaintMs, 0, 'f', 0)
-                          .arg(f.readyMs, 0, 'f', 0)
-                          .arg(f.openedMs >= 0 ? f.openedMs - f.clickCourseMs : -1, 0, 'f', 0)
-                          .arg(f.firstPaintMs >= 0 ? f.firstPaintMs - f.playAtMs : -1, 0, 'f', 0)
-                          .arg(seeks.isEmpty() ? -1 : seeks[seeks.size() / 2], 0, 'f', 0)
-                          .arg(seeks.size())
-                          .arg(f.inMedia)
-                          .arg(f.skipped)
-                          .arg(f.handed)
-                          .arg(f.painted)
-                          .arg(f.dropped + f.skipped)
-                          .arg(f.underruns)
-                          .arg(f.endMs >= 0 && f.firstPaintMs >= 0 ? f.endMs - f.firstPaintMs : -1, 0, 'f', 0)
-                          .toLatin1();
+    QByteArray line =
+        QStringLiteral("video=%1x%2 media_s=%3 cpu_s=%4 peak_rss_kib=%5 launch_to_picture_ms=%6 "
+                       "launch_raw_ms=%7 window_ready_ms=%8 course_open_ms=%9 play_to_paint_ms=%10 "
+                       "seek_to_frame_ms=%11 seeks=%12 frames_in_media=%13 frames_skipped=%14 "
+                       "frames_handed=%15 frames_painted=%16 frames_dropped=%17 underruns=%18 "
+                       "play_wall_ms=%19")
+            .arg(f.videoWidth)
+            .arg(f.videoHeight)
+            .arg(f.mediaSeconds)
+            .arg(cpu, 0, 'f', 3)
+            .arg(use.ru_maxrss)
+            .arg(launch, 0, 'f', 0)
+            .arg(f.firstPaintMs, 0, 'f', 0)
+            .arg(f.readyMs, 0, 'f', 0)
+            .arg(f.openedMs >= 0 ? f.openedMs - f.clickCourseMs : -1, 0, 'f', 0)
+            .arg(f.firstPaintMs >= 0 ? f.firstPaintMs - f.playAtMs : -1, 0, 'f', 0)
+            .arg(seeks.isEmpty() ? -1 : seeks[seeks.size() / 2], 0, 'f', 0)
+            .arg(seeks.size())
+            .arg(f.inMedia)
+            .arg(f.skipped)
+            .arg(f.handed)
+            .arg(f.painted)
+            .arg(f.dropped + f.skipped)
+            .arg(f.underruns)
+            .arg(f.endMs >= 0 && f.firstPaintMs >= 0 ? f.endMs - f.firstPaintMs : -1, 0, 'f', 0)
+            .toLatin1();
     for (const QueueLoad& q : f.queue) {
         if (q.samples == 0) continue;
         const double video = double(q.videoSum) / q.samples;
@@ -198,7 +198,11 @@ double PlayStats::Now() const {
 void PlayStats::Event(const char* name, const QString& more) {
     QFile file(m_path);
     if (!file.open(QIODevice::Append)) return;
-    file.write(QStringLiteral("event=%1 t_ms=%2 %3\n").arg(QLatin1String(name)).arg(Now(), 0, 'f', 0).arg(more).toUtf8());
+    file.write(QStringLiteral("event=%1 t_ms=%2 %3\n")
+                   .arg(QLatin1String(name))
+                   .arg(Now(), 0, 'f', 0)
+                   .arg(more)
+                   .toUtf8());
 }
 
 void PlayStats::Watch(MVideo* surface) {
@@ -255,7 +259,8 @@ void PlayStats::Painted() {
     if (f.seekAtMs >= 0 && jump) {
         f.seeks << Now() - f.seekAtMs;
         f.seekAtMs = -1;
-        Event("seek", QStringLiteral("ms=%1 second=%2").arg(f.seeks.last(), 0, 'f', 0).arg(m_win->currentSecond()));
+        Event("seek",
+              QStringLiteral("ms=%1 second=%2").arg(f.seeks.last(), 0, 'f', 0).arg(m_win->currentSecond()));
     }
 }
 

@@ -46,11 +46,11 @@ private:
     Win* m_win;
     QString m_path;
     QElapsedTimer m_clock;
-    double m_startMs = 0; // the process's age when m_clock started
+    double m_startMs = 0;        // the process's age when m_clock started
     QPointer<QObject> m_watched; // the surface widget whose painting is watched
-    MVideo* m_surface = nullptr;  // valid while m_watched lives
+    MVideo* m_surface = nullptr; // valid while m_watched lives
     int m_seenPainted = 0;
-    qint64 m_lastPts = INT64_MIN;  // the time of the last painted frame (AV_NOPTS_VALUE: none)
-    qint64 m_frameStep = 0;        // the last step between two painted frames in a row
+    qint64 m_lastPts = INT64_MIN; // the time of the last painted frame (AV_NOPTS_VALUE: none)
+    qint64 m_frameStep = 0;       // the last step between two painted frames in a row
     bool m_sampling = false;
 };

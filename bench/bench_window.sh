@@ -204,6 +204,13 @@ ours() {
         cat "$work/player.log" >&2
         kill "$pid" 2>/dev/null
     fi
+    # The close button ends the player; one that hangs is stopped after 30 s.
+    local i
+    for i in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "bench_window: $tag: the player did not close; stopped" >&2
+        kill "$pid" 2>/dev/null
+    fi
     wait "$pid" || true
     # The figures are the last line; the events before it are the player's steps.
     { grep -v '^event=' "$stats" 2>/dev/null | tail -1; } >"$work/one.out"
@@ -288,9 +295,9 @@ def med(rs, key):
     v = [float(r[key]) for r in rs if key in r and float(r[key]) >= 0]
     return statistics.median(v) if v else float("nan")
 names = {"b00000000000000000001080": "1080p30", "b00000000000000000000720": "720p30", "b0000000000000000000000a": "audio"}
-print(f"{'item':8} {'player':6} {'cpu/media_s':>11} {'rss_MiB':>8} {'painted/in':>13} {'launch_ms':>9} {'play_ms':>8} {'seek_ms':>8} {'under/min':>9} {'clock':>6}   ratios to mpv x11 (cpu rss launch seek)")
+print(f"{'item':8} {'player':6} {'cpu/media_s':>11} {'rss_MiB':>8} {'painted/in':>11} {'handed':>6} {'dropped':>7} {'launch_ms':>9} {'play_ms':>7} {'seek_ms':>7} {'under/min':>9} {'clock':>6}   to mpv x11 (cpu rss launch seek) | to mpv gpu")
 for item in names:
-    m = rows.get((item, "mpv"), [])
+    m, g = rows.get((item, "mpv"), []), rows.get((item, "mpvgl"), [])
     media = 60.0
     for player in ("cpu", "gpu", "mpv", "mpvgl"):
         rs = rows.get((item, player))
@@ -301,19 +308,33 @@ for item in names:
         if mpv:
             clock = float("nan")
             inm = 1800 if item != "b0000000000000000000000a" else 0
-            painted = inm - med(rs, "frames_dropped") - med(rs, "vo_dropped") if inm else 0
+            dropped = med(rs, "frames_dropped") + med(rs, "vo_dropped") if inm else 0
+            painted = inm - dropped if inm else 0
+            handed = float("nan")
         else:
             wall = med(rs, "play_wall_ms")
             clock = media * 1000 / wall if wall > 0 else float("nan")  # first picture to the end
             inm = med(rs, "frames_in_media")
             painted = med(rs, "frames_painted")
+            handed = med(rs, "frames_handed")
+            dropped = med(rs, "frames_dropped")
         rss = med(rs, "peak_rss_kib") / 1024
         under = med(rs, "log_underruns") / (media / 60)
         play = med(rs, "play_to_paint_ms") if not mpv else float("nan")
         seek = med(rs, "seek_to_frame_ms")
-        mc, mr, ml, ms = med(m, "cpu_s") / media, med(m, "peak_rss_kib") / 1024, med(m, "launch_to_picture_ms"), med(m, "seek_to_frame_ms")
-        ratios = f"x{cpu / mc:.2f} x{rss / mr:.2f} x{launch / ml:.2f} x{seek / ms:.2f}" if player != "mpv" else ""
-        print(f"{names[item]:8} {player:6} {cpu:11.3f} {rss:8.1f} {painted:6.0f}/{inm:<6.0f} {launch:9.0f} {play:8.0f} {seek:8.0f} {under:9.1f} {clock:6.3f}   {ratios}")
+        def ratios(ref):
+            if not ref: return ""
+            c, r, l, s = med(ref, "cpu_s") / media, med(ref, "peak_rss_kib") / 1024, med(ref, "launch_to_picture_ms"), med(ref, "seek_to_frame_ms")
+            return f"x{cpu / c:.2f} x{rss / r:.2f} x{launch / l:.2f} x{seek / s:.2f}"
+        text = "" if mpv else f"{ratios(m)} | {ratios(g)}"
+        print(f"{names[item]:8} {player:6} {cpu:11.3f} {rss:8.1f} {painted:5.0f}/{inm:<5.0f} {handed:6.0f} {dropped:7.0f} {launch:9.0f} {play:7.0f} {seek:7.0f} {under:9.1f} {clock:6.3f}   {text}")
+print("per run (item player run: cpu_s peak_rss_kib painted/handed/in launch play seek underruns):")
+for line in open(sys.argv[1]):
+    item, player, run, *kv = line.split()
+    d = dict(x.split("=", 1) for x in kv)
+    print(f"  {names.get(item, item):8} {player:6} {run}: {d.get('cpu_s','-')} {d.get('peak_rss_kib','-')} "
+          f"{d.get('frames_painted','-')}/{d.get('frames_handed','-')}/{d.get('frames_in_media','-')} "
+          f"{d.get('launch_to_picture_ms','-')} {d.get('play_to_paint_ms','-')} {d.get('seek_to_frame_ms','-')} {d.get('log_underruns','-')}")
 PY
 if [ -s "$work/queue" ]; then
     echo "frame queue while playing (Player queue frames, of them video frames held between decoder and surface):"
