@@ -166,6 +166,7 @@ PlayStats::PlayStats(Win* win, const QString& path)
         if (second == -1) {
             // The click that opened the row came just before this play began.
             f.playAtMs = f.lastClickMs >= 0 ? f.lastClickMs : Now();
+            Event("play", QStringLiteral("click_ms=%1").arg(f.playAtMs, 0, 'f', 0));
         } else if (second == -2 && !f.ended) {
             f.ended = true;
             f.endMs = Now();
