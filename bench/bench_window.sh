@@ -200,20 +200,26 @@ ours() {
     local y
     case $item in $V1080) y=${item_y[1080]} ;; $V720) y=${item_y[720]} ;; *) y=${item_y[0]} ;; esac
     if ! drive "$stats" "$y" "$close_side"; then
-        echo "bench_window: $tag failed; the player's output:" >&2
-        cat "$work/player.log" >&2
-        kill "$pid" 2>/dev/null
+        echo "bench_window: $tag failed; the player's steps and output:" >&2
+        cat "$stats" "$work/player.log" >&2
+        import -window root "$work/failed-${tag// /-}.png" 2>/dev/null || true
+        # Where its threads stand, for finding a stall.
+        local tp
+        tp=$(pgrep -n -f "^$player" || true)
+        [ -n "$tp" ] && command -v gdb >/dev/null &&
+            gdb -p "$tp" -batch -ex "thread apply all bt" >"$work/failed-${tag// /-}.bt" 2>&1 || true
+        kill "$pid" 2>/dev/null || true
     fi
     # The close button ends the player; one that hangs is stopped after 30 s.
     local i
     for i in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$pid" 2>/dev/null; then
         echo "bench_window: $tag: the player did not close; stopped" >&2
-        kill "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null || true
     fi
     wait "$pid" || true
     # The figures are the last line; the events before it are the player's steps.
-    { grep -v '^event=' "$stats" 2>/dev/null | tail -1; } >"$work/one.out"
+    { grep -v '^event=' "$stats" 2>/dev/null | tail -1 || true; } >"$work/one.out"
     cp "$stats" "$work/stats-${tag// /-}.txt" 2>/dev/null || true
     record "$tag" "$work/one.out" "$start"
 }
