@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/PlayStats.h"
 #include "app/StyleSheet.h"
 #include "app/WDialog.h"
 #include "app/Win.h"
@@ -149,6 +150,7 @@ int Startup::Run(int argc, char** argv) {
     settings->ltr = LeftToRight();
 
     auto* win = new Win; // shows itself
+    PlayStats::Attach(win); // only with TARSILO_STATS set (the window benchmark)
     const int code = app.exec();
     delete win;
     QCoreApplication::removeTranslator(translator.get());

@@ -1,5 +1,7 @@
 -- Loaded by bench_window.sh into mpv (--script): prints the figures the
--- benchmark compares, measured the way bench_window measures them.
+-- benchmark compares, measured the way the player's own figures are
+-- (TARSILO_STATS): process start to first picture, key-frame seek to the
+-- first frame shown after it.
 local seeks = tonumber(os.getenv("BENCH_SEEKS") or "0")
 local function since_start_ms()
     local f = io.open("/proc/self/stat")
