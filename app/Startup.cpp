@@ -83,7 +83,7 @@ int Startup::DatabaseFailure() {
     return result;
 }
 
-bool Startup::LeaveOutOpenGL(char** argv) {
+void Startup::LeaveOutOpenGL(char** argv) {
     // A player that left it out marks the variable as its own: the player it
     // starts again after a restart (which inherits it) decides afresh.
     if (qEnvironmentVariableIsSet(kGlLeftOut)) {
@@ -93,7 +93,7 @@ bool Startup::LeaveOutOpenGL(char** argv) {
     // The user's own choice of the window system's OpenGL support stands.
     if (qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
         openGLAvailable = qgetenv("QT_XCB_GL_INTEGRATION") != "none";
-        return false;
+        return;
     }
     bool gpu = false;
     {
@@ -106,13 +106,12 @@ bool Startup::LeaveOutOpenGL(char** argv) {
         if (!folder.isEmpty())
             gpu = Settings::StoredGpu(QDir(folder).filePath(QString::fromLatin1(Database::kFileName)));
     }
-    if (gpu) return false;
+    if (gpu) return;
     // Every X window would otherwise pick its visual through OpenGL, which
     // loads the OpenGL driver (and with software rendering, its compiler).
     qputenv("QT_XCB_GL_INTEGRATION", "none");
     qputenv(kGlLeftOut, "1");
     openGLAvailable = false;
-    return true;
 }
 
 int Startup::Run(int argc, char** argv) {
@@ -149,7 +148,7 @@ int Startup::Run(int argc, char** argv) {
     QCoreApplication::installTranslator(translator.get());
     settings->ltr = LeftToRight();
 
-    auto* win = new Win; // shows itself
+    auto* win = new Win;    // shows itself
     PlayStats::Attach(win); // only with TARSILO_STATS set (the window benchmark)
     const int code = app.exec();
     delete win;

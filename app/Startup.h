@@ -13,8 +13,8 @@ public:
     // Before the application object exists: when the stored settings ask for
     // the CPU surface, starts the window system without its OpenGL support
     // and clears openGLAvailable. A QT_XCB_GL_INTEGRATION the user set is
-    // kept. True when OpenGL is left out by this choice.
-    static bool LeaveOutOpenGL(char** argv);
+    // kept.
+    static void LeaveOutOpenGL(char** argv);
 
     // Registers the three embedded fonts in the order fn, fb, ft; a failed
     // registration is ignored. Returns how many registered.

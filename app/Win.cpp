@@ -31,7 +31,6 @@
 #include "view/WRate.h"
 #include "view/WSlider.h"
 
-#include <cstdlib>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
@@ -48,6 +47,7 @@
 #include <QSqlRecord>
 #include <QWheelEvent>
 #include <QWindow>
+#include <cstdlib>
 
 namespace {
 // Playback areas narrower than this put the side panel below them.
@@ -433,7 +433,8 @@ void Win::Position(int second, bool afterSeek) {
     m_watch.Position(second, afterSeek);
     m_second = second;
     m_main->foot()->SetPosition(second);
-    if (m_storedSecond < 0 || std::abs(second - m_storedSecond) >= kResumeEvery) StoreResumePoint(m_row->id(), second);
+    if (m_storedSecond < 0 || std::abs(second - m_storedSecond) >= kResumeEvery)
+        StoreResumePoint(m_row->id(), second);
 }
 
 void Win::StoreResumePoint(const QByteArray& id, int second) {

@@ -207,8 +207,8 @@ void TestDecoder::initTestCase() {
                                   "-ac", "1", "-c:a", "aac", "-b:a", "24k"});
     // One flat colour, 4:2:0 like every course video.
     m_colour = MakeClip("a00000000000000000000006",
-                        QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=3:sample_rate=48000", "-f",
-                                    "lavfi", "-i", "color=c=0x2080E0:size=640x360:rate=25:duration=3"} +
+                        QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=3:sample_rate=48000",
+                                    "-f", "lavfi", "-i", "color=c=0x2080E0:size=640x360:rate=25:duration=3"} +
                             aac + h264);
     QVERIFY(m_tone.size > 0 && m_video.size > 0 && m_flash.size > 0 && m_big.size > 0 && m_long.size > 0 &&
             m_colour.size > 0);
