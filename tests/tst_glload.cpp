@@ -65,9 +65,11 @@ private Q_SLOTS:
             search.start("xdotool", {"search", "--onlyvisible", "--class", "Tarsilo"});
             return search.waitForFinished(5000) && !search.readAllStandardOutput().trimmed().isEmpty();
         };
-        QVERIFY(QTest::qWaitFor(windowShown, 60000));
+        const auto ended = [&] { return player.state() != QProcess::Running; };
+        QVERIFY(QTest::qWaitFor([&] { return ended() || windowShown(); }, 60000));
+        QVERIFY2(!ended(), qPrintable(QString("the player ended with status %1").arg(player.exitCode())));
         QTest::qWait(500); // whatever the first paint loads
-        QVERIFY(player.state() == QProcess::Running);
+        QVERIFY(!ended());
         QCOMPARE(mapped("swrast_dri") || mapped("libLLVM"), driver);
         player.kill();
         player.waitForFinished();

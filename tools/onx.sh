@@ -14,18 +14,26 @@ trap 'exit 143' TERM INT HUP
 for n in $(seq 110 299); do
     [ -e "/tmp/.X$n-lock" ] && continue
     # Xvfb takes the display's lock file itself: of two runs that pick the same
-    # number, one fails and goes on to the next.
-    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp +extension GLX >/dev/null 2>&1 &
+    # number, one server fails and its run goes on to the next number.
+    # -noreset: by default the server resets whenever its last client leaves
+    # (the readiness probe below is one), and a client that connects during
+    # the reset is refused.
+    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset +extension GLX >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
         kill -0 "$xvfb_pid" 2>/dev/null || break
         xdpyinfo -display ":$n" >/dev/null 2>&1 && break
         sleep 0.05
     done
-    if kill -0 "$xvfb_pid" 2>/dev/null && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+    # The server that answers must be ours: a run that lost the race for this
+    # number still lives for a moment and would see the winner's server, which
+    # ends with the winner's command. The lock file holds the server's pid.
+    if kill -0 "$xvfb_pid" 2>/dev/null && xdpyinfo -display ":$n" >/dev/null 2>&1 &&
+        [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb_pid" ]; then
         DISPLAY=":$n" "$@"
         exit $?
     fi
+    kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
     xvfb_pid=""
 done

@@ -14,7 +14,7 @@ services_start() {
 
     if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
         export DISPLAY=:${TARSILO_DISPLAY_NUMBER:-97}
-        Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp +extension GLX >"$state_dir/xvfb.log" 2>&1 &
+        Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp -noreset +extension GLX >"$state_dir/xvfb.log" 2>&1 &
         echo $! >"$state_dir/xvfb.pid"
         for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     fi
