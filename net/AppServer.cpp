@@ -71,6 +71,10 @@ QNetworkReply* AppServer::PostEnvelope(QNetworkAccessManager* network, const QBy
     return reply;
 }
 
+void AppServer::DropBody(QNetworkReply* reply) {
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply] { reply->skip(reply->bytesAvailable()); });
+}
+
 int AppServer::Status(const QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }

@@ -39,6 +39,10 @@ public:
     // the caller's own rules (a report stays queued) decide what follows.
     static QNetworkReply* PostEnvelope(QNetworkAccessManager* network, const QByteArray& body);
 
+    // Drops the answer's body as it arrives, for requests that read only the
+    // status and headers: a server's huge body is never held in memory.
+    static void DropBody(QNetworkReply* reply);
+
     // The HTTP status of a finished reply; 0 when none came back.
     static int Status(const QNetworkReply* reply);
 

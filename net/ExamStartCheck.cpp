@@ -12,6 +12,7 @@
 void ExamStartCheck::Send(QNetworkAccessManager* network, const QByteArray& lid, const QByteArray& examId,
                           QObject* context, const Reply& reply) {
     QNetworkReply* r = AppServer::PostEnvelope(network, Envelope::ExamStartCheck(lid, examId));
+    AppServer::DropBody(r);
     QObject::connect(r, &QNetworkReply::finished, context, [r, reply] {
         const bool failed = !AppServer::Accepted(r);
         reply(failed, failed ? 0 : Wait(r->rawHeader(QByteArrayLiteral("x-wait"))));

@@ -33,6 +33,7 @@ qint64 UploadQueue::QueueUpload(int k, const QByteArray& lid, const QByteArray& 
 
 void UploadQueue::SendUpload(qint64 id, const QByteArray& body) {
     QNetworkReply* reply = AppServer::PostEnvelope(m_network, body);
+    AppServer::DropBody(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply, id] {
         reply->deleteLater();
         // Only a 2xx answer means the server took the report; a redirect or an

@@ -69,6 +69,21 @@ QByteArray Answer(const QString& match, const QByteArray& body, int status = 0, 
     return Json(QJsonObject{{"rules", QJsonArray{rule}}});
 }
 
+// The process's peak resident memory in KiB since the last ResetPeak().
+qint64 PeakKib() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+void ResetPeak() {
+    QFile refs("/proc/self/clear_refs");
+    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+// Requests that read only the status may not hold a 100 MB body.
+constexpr qint64 kBodyHeldKib = 32 * 1024;
+
 struct Row {
     QByteArray info, data;
     qint64 sync = 0;
@@ -380,7 +395,8 @@ private Q_SLOTS:
         QCOMPARE(label->textFormat(), Qt::PlainText);
     }
 
-    // Uploads: only a 2xx answer takes a report off the queue, whatever its body.
+    // Uploads: only a 2xx answer takes a report off the queue, whatever its body,
+    // and the body is never held.
     void upload_data() {
         QTest::addColumn<QByteArray>("plan");
         QTest::addColumn<bool>("accepted");
@@ -399,10 +415,13 @@ private Q_SLOTS:
         QVERIFY(Control("/faults", plan));
         UploadQueue queue(m_nam.get());
         QSignalSpy sent(&queue, &UploadQueue::Sent);
+        ResetPeak();
+        const qint64 peakBefore = PeakKib();
         const qint64 id = queue.QueueUpload(UploadQueue::Watch, kLid, kCid,
                                             QByteArray::fromHex("aaaaaaaaaaaaaaaaaaaaaaaa00010002"), false);
         QVERIFY(id > 0);
         QVERIFY(sent.wait(60000));
+        QVERIFY2(PeakKib() - peakBefore < kBodyHeldKib, qPrintable(QString::number(PeakKib() - peakBefore)));
         QCOMPARE(sent[0][1].toBool(), accepted);
         QCOMPARE(Uploads(), accepted ? 0 : 1);
         QCOMPARE(StrayFiles(), QStringList());
@@ -442,6 +461,8 @@ private Q_SLOTS:
         QVERIFY(Control("/faults", plan));
         QObject context;
         QList<QPair<bool, qint64>> replies;
+        ResetPeak();
+        const qint64 peakBefore = PeakKib();
         ExamStartCheck::Send(m_nam.get(), kLid, QByteArray::fromHex("eeeeeeeeeeeeeeeeeeeeeeee"), &context,
                              [&](bool f, qint64 s) {
                                  replies.append({f, s});
@@ -451,6 +472,7 @@ private Q_SLOTS:
         QCOMPARE(replies.size(), 1);
         QCOMPARE(replies[0].first, failed);
         QCOMPARE(replies[0].second, seconds);
+        QVERIFY2(PeakKib() - peakBefore < kBodyHeldKib, qPrintable(QString::number(PeakKib() - peakBefore)));
         QCOMPARE(StrayFiles(), QStringList());
     }
 
