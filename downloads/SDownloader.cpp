@@ -1,5 +1,6 @@
 #include "downloads/SDownloader.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -66,6 +67,9 @@ void SDownloader::Begin(const DownloadEntryPtr& entry, const QString& urlTemplat
 
     m_file.close();
     m_file.setFileName(path);
+    // The course folder, removed by "Delete Files", comes back; a missing
+    // parent (a drive not mounted) stays a failure.
+    QDir().mkdir(QFileInfo(path).absolutePath());
     // Unbuffered: every write reaches the file at once, so its length is
     // always what has been received (a killed process loses nothing written).
     if (!m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {

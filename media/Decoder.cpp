@@ -210,6 +210,10 @@ void Decoder::OpenSource(const CourseRow& item) {
         folder = m_folder.isEmpty() ? item.folder : m_folder;
         remoteBase = m_remoteBase;
     }
+    // "Delete Files" removes the course's folder; it comes back for the next
+    // play. Only the folder itself: a missing parent (a drive not mounted)
+    // stays a failure rather than a new folder tree on another disk.
+    QDir().mkdir(folder);
     m_file.setFileName(QDir(folder).filePath(choice.fileName));
     if (choice.fileName.isEmpty() || !m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         throw EX(11, int(m_file.error()));

@@ -618,6 +618,9 @@ void TestDecoder::localFailures_data() {
     QTest::addColumn<int>("code");
     QTest::newRow("not a velo file") << "garbage" << 602;
     QTest::newRow("folder cannot hold the file") << "nofolder" << 11;
+    // "Delete Files" removed the course's folder: it is made again and the
+    // file fills from the server.
+    QTest::newRow("course folder removed") << "removed" << 0;
 }
 
 void TestDecoder::localFailures() {
@@ -628,10 +631,20 @@ void TestDecoder::localFailures() {
         QFile f(m_local->filePath(QFileInfo(m_tone.path).fileName()));
         f.open(QIODevice::WriteOnly);
         f.write(ContentServer::RandomBytes(m_tone.size));
-    } else {
+    } else if (kind == "nofolder") {
         h->decoder->SetCourse(m_local->filePath("missing/folder"), m_server.RemoteBase());
+    } else {
+        NEEDS_SERVER();
+        h->decoder->SetCourse(m_local->filePath("removed"), m_server.RemoteBase());
     }
     h->Play(item);
+    if (code == 0) {
+        const QFileInfo file(m_local->filePath("removed/" + QFileInfo(m_tone.path).fileName()));
+        QVERIFY(waitFor([&] { return QFileInfo(file.filePath()).size() == m_tone.size && h->started > 0; }, 30000));
+        h->StopAndWait();
+        QVERIFY(h->errors.isEmpty());
+        return;
+    }
     QVERIFY(waitFor([&] { return h->decoder->PendingPlays() == 0; }, 5000));
     QTest::qWait(100);
     QCOMPARE(h->errors.size(), 1);

@@ -409,6 +409,19 @@ private Q_SLOTS:
         QCOMPARE(LocalBytes(4), want);
     }
 
+    // "Delete Files" removes the course's folder while its files stay queued:
+    // the worker makes the folder again and fetches the file.
+    void removedCourseFolderComesBack() {
+        if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
+        const QByteArray want = Serve(5, 60000);
+        QVERIFY(QDir(m_folder).removeRecursively());
+        auto page = Page();
+        page->SetWindow(0, 24);
+        Add(*page, 5, 60000);
+        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        QCOMPARE(LocalBytes(5), want);
+    }
+
     // A full volume: the missing part does not fit, code 1 before any request.
     // A tmpfs mount works here because the sandbox has its own mount namespace.
     void fullVolumeBeforeAnyRequest() {
