@@ -36,16 +36,23 @@ MprisPlayer::~MprisPlayer() {
     if (m_registered) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.unregisterObject(QString::fromLatin1(kPath));
-        bus.unregisterService(QString::fromLatin1(kService));
+        bus.unregisterService(m_service);
     }
 }
 
 bool MprisPlayer::Register(QDBusConnection bus) {
-    if (!bus.registerService(QString::fromLatin1(kService))) return false;
+    // A second player on the same desktop takes a name of its own, in the
+    // form media-key handlers look for beside the plain one.
+    QString service = QString::fromLatin1(kService);
+    if (!bus.registerService(service)) {
+        service += QStringLiteral(".instance") + QString::number(QCoreApplication::applicationPid());
+        if (!bus.registerService(service)) return false;
+    }
     if (!bus.registerObject(QString::fromLatin1(kPath), this)) {
-        bus.unregisterService(QString::fromLatin1(kService));
+        bus.unregisterService(service);
         return false;
     }
+    m_service = service;
     m_registered = true;
     return true;
 }

@@ -14,8 +14,10 @@ public:
     explicit MprisPlayer(QObject* parent = nullptr);
     ~MprisPlayer() override;
 
-    // Claims the bus name and exports the object; false when the bus refuses.
+    // Claims the bus name (or, when another player holds it, the same name
+    // with ".instance<pid>") and exports the object; false when the bus refuses.
     bool Register(QDBusConnection bus);
+    QString service() const { return m_service; }
     void SetState(const QString& title, bool playing);
 
     QString title() const { return m_title; }
@@ -32,6 +34,7 @@ private:
     QString m_title;
     bool m_playing = false;
     bool m_registered = false;
+    QString m_service; // the bus name claimed
 };
 
 // org.mpris.MediaPlayer2: the identity of the player.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -33,10 +34,9 @@ public Q_SLOTS:
 namespace {
 // Reads a player property from another connection without blocking this
 // thread, which also serves the player.
-QString PlaybackStatus(QDBusConnection& bus) {
-    QDBusMessage get =
-        QDBusMessage::createMethodCall("org.mpris.MediaPlayer2.tarsilo", "/org/mpris/MediaPlayer2",
-                                       "org.freedesktop.DBus.Properties", "Get");
+QString PlaybackStatus(QDBusConnection& bus, const QString& service = "org.mpris.MediaPlayer2.tarsilo") {
+    QDBusMessage get = QDBusMessage::createMethodCall(service, "/org/mpris/MediaPlayer2",
+                                                      "org.freedesktop.DBus.Properties", "Get");
     get << QString("org.mpris.MediaPlayer2.Player") << QString("PlaybackStatus");
     QDBusPendingCall call = bus.asyncCall(get, 3000);
     QDBusPendingCallWatcher watcher(call);
@@ -113,6 +113,27 @@ private Q_SLOTS:
         p.MediaState(QString(), false);
         QCOMPARE(PlaybackStatus(other), QString("Stopped"));
         QDBusConnection::disconnectFromBus("other");
+    }
+
+    // Another player holds the plain name: this one answers under its own.
+    void secondPlayerTakesAnInstanceName() {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) QSKIP("no session bus");
+        QDBusConnection first = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "first");
+        QVERIFY(first.registerService("org.mpris.MediaPlayer2.tarsilo"));
+        {
+            LinuxPlatform p;
+            p.MediaState("Lesson 2", true);
+            const QString own =
+                QString("org.mpris.MediaPlayer2.tarsilo.instance%1").arg(QCoreApplication::applicationPid());
+            QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "other");
+            QCOMPARE(PlaybackStatus(other, own), QString("Playing"));
+            QDBusConnection::disconnectFromBus("other");
+        }
+        QVERIFY(!bus.interface()->isServiceRegistered(
+                        QString("org.mpris.MediaPlayer2.tarsilo.instance%1").arg(QCoreApplication::applicationPid()))
+                     .value());
+        QDBusConnection::disconnectFromBus("first");
     }
 
     void topmostKeepsGeometry() {
