@@ -72,6 +72,10 @@ QNetworkReply* AppServer::PostEnvelope(QNetworkAccessManager* network, const QBy
 }
 
 void AppServer::DropBody(QNetworkReply* reply) {
+    // The network thread stops reading from the socket while the reply holds
+    // this much; each readyRead empties it. Without the bound a busy GUI
+    // thread lets the network thread pile up the body in queued chunks.
+    reply->setReadBufferSize(64 * 1024);
     QObject::connect(reply, &QIODevice::readyRead, reply, [reply] { reply->skip(reply->bytesAvailable()); });
 }
 

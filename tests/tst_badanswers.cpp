@@ -81,8 +81,12 @@ void ResetPeak() {
     QFile refs("/proc/self/clear_refs");
     if (refs.open(QIODevice::WriteOnly)) refs.write("5");
 }
-// Requests that read only the status may not hold a 100 MB body.
+// Requests that read only the status may not hold a 100 MB body, even when
+// the GUI thread is busy while it arrives.
 constexpr qint64 kBodyHeldKib = 32 * 1024;
+void BusyWhileHugeBodyArrives() {
+    if (QByteArray(QTest::currentDataTag()).startsWith("100 MB")) QThread::msleep(1500);
+}
 
 struct Row {
     QByteArray info, data;
@@ -420,6 +424,7 @@ private Q_SLOTS:
         const qint64 id = queue.QueueUpload(UploadQueue::Watch, kLid, kCid,
                                             QByteArray::fromHex("aaaaaaaaaaaaaaaaaaaaaaaa00010002"), false);
         QVERIFY(id > 0);
+        BusyWhileHugeBodyArrives();
         QVERIFY(sent.wait(60000));
         QVERIFY2(PeakKib() - peakBefore < kBodyHeldKib, qPrintable(QString::number(PeakKib() - peakBefore)));
         QCOMPARE(sent[0][1].toBool(), accepted);
@@ -467,6 +472,7 @@ private Q_SLOTS:
                              [&](bool f, qint64 s) {
                                  replies.append({f, s});
                              });
+        BusyWhileHugeBodyArrives();
         QVERIFY(QTest::qWaitFor([&] { return !replies.isEmpty(); }, 60000));
         QTest::qWait(50); // room for a second reply, which must not come
         QCOMPARE(replies.size(), 1);
