@@ -85,6 +85,22 @@ void ResetPeak() {
 // network thread may run ahead of a busy GUI thread, so part of it can be in
 // memory at once: up to 47 MB was seen beside the decoder tests.)
 constexpr qint64 kBodyHeldKib = 80 * 1024;
+// AddressSanitizer keeps freed memory in quarantine: the peak then counts
+// every dropped chunk, and says nothing about what the reply holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakMeaningful = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPeakMeaningful = false;
+#else
+constexpr bool kPeakMeaningful = true;
+#endif
+#else
+constexpr bool kPeakMeaningful = true;
+#endif
+bool BodyNotHeld(qint64 peakBefore) {
+    return !kPeakMeaningful || PeakKib() - peakBefore < kBodyHeldKib;
+}
 
 struct Row {
     QByteArray info, data;
@@ -423,7 +439,7 @@ private Q_SLOTS:
                                             QByteArray::fromHex("aaaaaaaaaaaaaaaaaaaaaaaa00010002"), false);
         QVERIFY(id > 0);
         QVERIFY(sent.wait(60000));
-        QVERIFY2(PeakKib() - peakBefore < kBodyHeldKib, qPrintable(QString::number(PeakKib() - peakBefore)));
+        QVERIFY2(BodyNotHeld(peakBefore), qPrintable(QString::number(PeakKib() - peakBefore)));
         QCOMPARE(sent[0][1].toBool(), accepted);
         QCOMPARE(Uploads(), accepted ? 0 : 1);
         QCOMPARE(StrayFiles(), QStringList());
@@ -474,7 +490,7 @@ private Q_SLOTS:
         QCOMPARE(replies.size(), 1);
         QCOMPARE(replies[0].first, failed);
         QCOMPARE(replies[0].second, seconds);
-        QVERIFY2(PeakKib() - peakBefore < kBodyHeldKib, qPrintable(QString::number(PeakKib() - peakBefore)));
+        QVERIFY2(BodyNotHeld(peakBefore), qPrintable(QString::number(PeakKib() - peakBefore)));
         QCOMPARE(StrayFiles(), QStringList());
     }
 
