@@ -17,7 +17,6 @@ public:
     // Claims the bus name (or, when another player holds it, the same name
     // with ".instance<pid>") and exports the object; false when the bus refuses.
     bool Register(QDBusConnection bus);
-    QString service() const { return m_service; }
     void SetState(const QString& title, bool playing);
 
     QString title() const { return m_title; }
