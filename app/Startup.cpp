@@ -1,8 +1,8 @@
 #include "app/Startup.h"
 
 #include "app/PlayStats.h"
-#include "app/StyleSheet.h"
-#include "app/WDialog.h"
+#include "widgets/StyleSheet.h"
+#include "widgets/WDialog.h"
 #include "app/Win.h"
 #include "store/AppGlobals.h"
 #include "store/BrandConfig.h"

@@ -1,9 +1,9 @@
 #include "app/Win.h"
 
-#include "app/MError.h"
-#include "app/WDialog.h"
-#include "course/BButton.h"
-#include "course/CourseModel.h"
+#include "view/MError.h"
+#include "widgets/WDialog.h"
+#include "widgets/BButton.h"
+#include "model/CourseModel.h"
 #include "course/MExam.h"
 #include "course/MText.h"
 #include "course/SCourse.h"

@@ -3,7 +3,7 @@
 // out in a 350-pixel panel, with the application stylesheet. Prints the median and the worst of several runs.
 //
 // Run: QT_QPA_PLATFORM=offscreen bench_pages [runs]
-#include "app/StyleSheet.h"
+#include "widgets/StyleSheet.h"
 #include "course/SCourse.h"
 #include "course/LDesc.h"
 #include "course/SCourses.h"
@@ -178,14 +178,17 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         load();
-        while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         return t.nsecsElapsed() / 1e6;
     };
-    const double libraryComplete = untilComplete([&] { side.ShowLibrary(); }, [&] {
-        for (LDesc* desc : side.library()->content()->findChildren<LDesc*>())
-            if (desc->pending()) return false;
-        return true;
-    });
+    const double libraryComplete =
+        untilComplete([&] { side.ShowLibrary(); },
+                      [&] {
+                          for (LDesc* desc : side.library()->content()->findChildren<LDesc*>())
+                              if (desc->pending()) return false;
+                          return true;
+                      });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // The same items without segments: every row is built and polished at once.

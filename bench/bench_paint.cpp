@@ -4,7 +4,7 @@
 // repaint as it happens once a second during playback.
 //
 //   bench_paint [FRAMES]      (QT_QPA_PLATFORM=offscreen, or xcb on a display)
-#include "app/StyleSheet.h"
+#include "widgets/StyleSheet.h"
 #include "view/MVideoC.h"
 #include "view/WFoot.h"
 

@@ -1,6 +1,6 @@
 #include "course/MExam.h"
 
-#include "app/BLoad.h"
+#include "widgets/BLoad.h"
 #include "course/WExam.h"
 #include "course/WQuestion.h"
 

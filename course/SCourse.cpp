@@ -1,6 +1,6 @@
 #include "course/SCourse.h"
 
-#include "course/CourseModel.h"
+#include "model/CourseModel.h"
 #include "course/WExam.h"
 #include "course/WMedia.h"
 #include "course/WSegment.h"
@@ -129,7 +129,8 @@ void SCourse::SizePlaceholders() {
         row->SetPlaceholder(hint[shape] + QSize(grow, 0), minimum[shape] + QSize(grow, 0));
         y += hint[shape].height();
     }
-    while (m_nextFlat < m_flat.size() && m_flat[m_nextFlat]->built()) ++m_nextFlat;
+    while (m_nextFlat < m_flat.size() && m_flat[m_nextFlat]->built())
+        ++m_nextFlat;
 }
 
 void SCourse::BuildVisible() {
@@ -145,7 +146,8 @@ void SCourse::BuildVisible() {
         WContent* row = m_flat[i];
         if (!row->built() && !row->isHidden() && row->geometry().intersects(near)) row->Build();
     }
-    while (m_nextFlat < m_flat.size() && m_flat[m_nextFlat]->built()) ++m_nextFlat;
+    while (m_nextFlat < m_flat.size() && m_flat[m_nextFlat]->built())
+        ++m_nextFlat;
 }
 
 void SCourse::Search(const QString& text) {

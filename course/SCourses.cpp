@@ -1,6 +1,6 @@
 #include "course/SCourses.h"
 
-#include "course/BButton.h"
+#include "widgets/BButton.h"
 #include "course/WAddCourse.h"
 #include "course/WCourse.h"
 #include "course/WinApi.h"
@@ -84,7 +84,8 @@ bool SCourses::Reload() {
     int height = scrollArea()->viewport()->height();
     if (height < 100) height = 1000;
     const int first = height / 30 + 2;
-    while (m_nextReal < m_rows.size() && m_nextReal < first) m_rows[m_nextReal++]->Realize();
+    while (m_nextReal < m_rows.size() && m_nextReal < first)
+        m_rows[m_nextReal++]->Realize();
     if (m_rows.isEmpty()) {
         ShowNotice();
         return false;
@@ -116,7 +117,8 @@ void SCourses::RealizeVisible() {
 void SCourses::RealizeSlice() {
     QElapsedTimer clock;
     clock.start();
-    while (m_nextReal < m_rows.size() && clock.elapsed() < 25) m_rows[m_nextReal++]->Realize();
+    while (m_nextReal < m_rows.size() && clock.elapsed() < 25)
+        m_rows[m_nextReal++]->Realize();
     if (m_nextReal >= m_rows.size()) m_idle->stop();
 }
 

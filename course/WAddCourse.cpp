@@ -1,7 +1,7 @@
 #include "course/WAddCourse.h"
 
-#include "app/WDialog.h"
-#include "course/CourseModel.h"
+#include "widgets/WDialog.h"
+#include "model/CourseModel.h"
 #include "course/WCourse.h"
 #include "store/BrandConfig.h"
 

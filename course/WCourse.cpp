@@ -1,8 +1,8 @@
 #include "course/WCourse.h"
 
 #include "course/LDesc.h"
-#include "app/WDialog.h"
-#include "course/CourseModel.h"
+#include "widgets/WDialog.h"
+#include "model/CourseModel.h"
 #include "course/SCourses.h"
 #include "course/WinApi.h"
 #include "platform/Platform.h"

@@ -1,6 +1,6 @@
 #include "course/WMedia.h"
 
-#include "app/WDialog.h"
+#include "widgets/WDialog.h"
 #include "course/WinApi.h"
 #include "store/Settings.h"
 

@@ -1,6 +1,6 @@
 #include "course/WQuestion.h"
 
-#include "course/CourseModel.h"
+#include "model/CourseModel.h"
 #include "course/LImage.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "course/WSPane.h"
 
-#include "app/WLoad.h"
-#include "course/BButton.h"
+#include "widgets/WLoad.h"
+#include "widgets/BButton.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 #pragma once
-#include "course/WPane.h"
+#include "widgets/WPane.h"
 
 class QLineEdit;
 class QTimer;

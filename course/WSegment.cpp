@@ -1,7 +1,7 @@
 #include "course/WSegment.h"
 
 #include "course/LDesc.h"
-#include "course/CourseModel.h"
+#include "model/CourseModel.h"
 #include "course/WContent.h"
 #include "course/WSegHead.h"
 #include "course/WinApi.h"

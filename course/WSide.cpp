@@ -1,6 +1,6 @@
 #include "course/WSide.h"
 
-#include "course/BButton.h"
+#include "widgets/BButton.h"
 #include "course/SCourse.h"
 #include "course/SCourses.h"
 #include "course/WinApi.h"

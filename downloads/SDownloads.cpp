@@ -1,6 +1,6 @@
 #include "downloads/SDownloads.h"
 
-#include "course/BButton.h"
+#include "widgets/BButton.h"
 #include "downloads/SDownloader.h"
 #include "downloads/WDownload.h"
 #include "platform/Platform.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "course/WPane.h"
+#include "widgets/WPane.h"
 #include "downloads/DownloadEntry.h"
 
 #include <QByteArray>

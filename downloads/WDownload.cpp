@@ -1,7 +1,7 @@
 #include "downloads/WDownload.h"
 
-#include "app/WLoad.h"
-#include "course/BButton.h"
+#include "widgets/WLoad.h"
+#include "widgets/BButton.h"
 #include "store/BrandConfig.h"
 
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 #pragma once
-#include "course/CourseModel.h"
+#include "model/CourseModel.h"
 #include "media/AvHolders.h"
 #include "media/Downloader.h"
 #include "media/Player.h"
@@ -161,4 +161,3 @@ private:
     PacketPtr m_packet;
     FramePtr m_frame, m_filtered;
 };
-

@@ -1,6 +1,6 @@
 #include "net/CourseRefresh.h"
 
-#include "course/CourseModel.h"
+#include "model/CourseModel.h"
 #include "net/AppServer.h"
 #include "net/ClientIdentity.h"
 #include "net/Envelope.h"

@@ -1,7 +1,7 @@
 #include "settings/SSettings.h"
 
-#include "app/WDialog.h"
-#include "course/BButton.h"
+#include "widgets/WDialog.h"
+#include "widgets/BButton.h"
 #include "course/WinApi.h"
 #include "downloads/SDownloads.h"
 #include "platform/Platform.h"

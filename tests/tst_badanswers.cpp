@@ -9,7 +9,7 @@
 // a 2xx answer, and markup reaches the user as text. The test runs the server itself
 // (NETBOX_NO_SERVER=1), so that one case can give the application host a certificate
 // from a CA the client does not trust.
-#include "app/MError.h"
+#include "view/MError.h"
 #include "net/AppServer.h"
 #include "net/CourseRefresh.h"
 #include "net/ExamStartCheck.h"

@@ -5,7 +5,7 @@
 //
 // Runs inside tools/netbox.sh (without the server) for its private mount namespace: the
 // read-only cases mount read-only, since file modes do not stop root.
-#include "app/WDialog.h"
+#include "widgets/WDialog.h"
 #include "app/Win.h"
 #include "course/SCourses.h"
 #include "course/WCourse.h"

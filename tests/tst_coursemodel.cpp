@@ -2,7 +2,7 @@
 // image names and the small text helpers.
 #include <QtTest>
 
-#include "course/CourseModel.h"
+#include "model/CourseModel.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // and closes the file before playback opens it; closing the item resumes the
 // queue, which completes the same file.
 #include "ContentServer.h"
-#include "app/WDialog.h"
+#include "widgets/WDialog.h"
 #include "app/Win.h"
-#include "course/BButton.h"
+#include "widgets/BButton.h"
 #include "course/SCourse.h"
 #include "course/SCourses.h"
 #include "course/WAddCourse.h"

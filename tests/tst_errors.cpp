@@ -2,7 +2,7 @@
 // buttons, help caption and address, the icons, hiding, and what the buttons
 // do.
 #include "ViewTestPlatform.h"
-#include "app/MError.h"
+#include "view/MError.h"
 #include "store/AppGlobals.h"
 
 #include <QApplication>

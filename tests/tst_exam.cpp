@@ -2,8 +2,8 @@
 // badges and wait texts, the retake countdown and its progress row, the exam
 // clock driven by an injected clock, the start check's answers, the reports
 // handed to the window, and the question widget's shuffle and pictures.
-#include "app/BLoad.h"
-#include "course/CourseModel.h"
+#include "widgets/BLoad.h"
+#include "model/CourseModel.h"
 #include "course/LImage.h"
 #include "course/MExam.h"
 #include "course/WExam.h"

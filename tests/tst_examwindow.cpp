@@ -6,14 +6,14 @@
 // answers "x-wait" 120 with the countdown, a running exam refuses other rows
 // and the window's close, and the text page fits its pictures at two widths.
 // Pictures go to <build>/screens/exam-*.png.
-#include "app/BLoad.h"
-#include "app/MError.h"
+#include "widgets/BLoad.h"
+#include "view/MError.h"
 #include "app/Startup.h"
-#include "app/StyleSheet.h"
-#include "app/WDialog.h"
+#include "widgets/StyleSheet.h"
+#include "widgets/WDialog.h"
 #include "app/Win.h"
-#include "course/BButton.h"
-#include "course/CourseModel.h"
+#include "widgets/BButton.h"
+#include "model/CourseModel.h"
 #include "course/LImage.h"
 #include "course/MExam.h"
 #include "course/MText.h"
@@ -69,8 +69,6 @@ const QByteArray kTimedExam = QByteArray::fromHex("64d1d0a0c0ffee0000000402");
 const QByteArray kOnlineExam = QByteArray::fromHex("64d1d0a0c0ffee0000000403");
 const QByteArray kLongVideo = QByteArray::fromHex("64d1d0a0c0ffee0000000103");
 const QByteArray kTextPage = QByteArray::fromHex("64d1d0a0c0ffee0000000301");
-
-
 
 // A library of its own in the shared demo publisher: the course's documents and
 // media under a new library id, so this test's passes and waits touch no other test.

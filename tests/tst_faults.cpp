@@ -7,7 +7,7 @@
 //
 // Every row also prints one line "MATRIX|fault|code|overlay|playback|bytes|verdict" that
 // tools/faultmatrix.sh turns into the table.
-#include "app/MError.h"
+#include "view/MError.h"
 #include "app/Startup.h"
 #include "media/Decoder.h"
 #include "store/Settings.h"

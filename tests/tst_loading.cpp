@@ -1,9 +1,9 @@
 // The loading indicators: the spinner's arc geometry and percentage, the
 // loading overlay with and without a status text, and the busy button.
 #include "ViewTestPlatform.h"
-#include "app/BLoad.h"
-#include "app/MLoad.h"
-#include "app/WLoad.h"
+#include "widgets/BLoad.h"
+#include "view/MLoad.h"
+#include "widgets/WLoad.h"
 #include "store/AppGlobals.h"
 
 #include <QApplication>

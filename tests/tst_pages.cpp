@@ -1,9 +1,9 @@
 // The side panel and its pages on a real database file: the library list, its
 // search and management menu, adding a course, the course page's rows,
 // segments, selection, search and media menu, and the panel's switching.
-#include "app/WDialog.h"
-#include "app/WLoad.h"
-#include "course/BButton.h"
+#include "widgets/WDialog.h"
+#include "widgets/WLoad.h"
+#include "widgets/BButton.h"
 #include "course/SCourse.h"
 #include "course/SCourses.h"
 #include "course/WAddCourse.h"

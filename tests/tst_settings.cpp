@@ -7,10 +7,10 @@
 // play: clips made with ffmpeg and packed with velo play through the real
 // Decoder and Player into a recording sound sink.
 #include "app/Startup.h"
-#include "app/StyleSheet.h"
-#include "app/WDialog.h"
-#include "course/BButton.h"
-#include "course/CourseModel.h"
+#include "widgets/StyleSheet.h"
+#include "widgets/WDialog.h"
+#include "widgets/BButton.h"
+#include "model/CourseModel.h"
 #include "media/AudioSink.h"
 #include "media/Decoder.h"
 #include "platform/Platform.h"

@@ -9,11 +9,11 @@
 // to left. Pictures of the page in English and Farsi go to <build>/screens/.
 // The course opens from its stored description: no server is reached.
 #include "app/Startup.h"
-#include "app/StyleSheet.h"
-#include "app/WDialog.h"
+#include "widgets/StyleSheet.h"
+#include "widgets/WDialog.h"
 #include "app/Win.h"
-#include "course/BButton.h"
-#include "course/CourseModel.h"
+#include "widgets/BButton.h"
+#include "model/CourseModel.h"
 #include "course/SCourse.h"
 #include "course/SCourses.h"
 #include "course/WCourse.h"

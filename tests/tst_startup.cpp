@@ -1,8 +1,8 @@
 // Start-up pieces: language choice, site base, translation direction, the
 // message dialog, the stylesheet and the database error notices.
 #include "app/Startup.h"
-#include "app/StyleSheet.h"
-#include "app/WDialog.h"
+#include "widgets/StyleSheet.h"
+#include "widgets/WDialog.h"
 #include "app/Win.h"
 #include "store/AppGlobals.h"
 #include "store/BrandConfig.h"
@@ -258,7 +258,8 @@ private Q_SLOTS:
         const QString css = StyleSheet::Build();
         QVERIFY(css.startsWith(
             "Win{background: #000; border: 0px}WSide{background: #ffffff}#SHead{background: #d3137d}"));
-        QVERIFY(css.endsWith("WSegment > #head > #name{font-size: 15px; font-weight: bold}QDialog QLabel{color: #FFF}"));
+        QVERIFY(css.endsWith(
+            "WSegment > #head > #name{font-size: 15px; font-weight: bold}QDialog QLabel{color: #FFF}"));
         QVERIFY(css.contains("stop:0 #f3d6e0, stop:1 #d8538f"));
         QVERIFY(css.contains("#reset{background: #d10505;"));
         QVERIFY(!css.contains("[accent]") && !css.contains("[text]"));

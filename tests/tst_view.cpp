@@ -4,9 +4,9 @@
 // rectangle, views and idle rule, and who frees the video frames.
 #include "ViewFrames.h"
 #include "ViewTestPlatform.h"
-#include "app/MError.h"
-#include "app/MLoad.h"
-#include "course/BButton.h"
+#include "view/MError.h"
+#include "view/MLoad.h"
+#include "widgets/BButton.h"
 #include "course/MExam.h"
 #include "course/MText.h"
 #include "store/AppGlobals.h"
@@ -505,8 +505,8 @@ private Q_SLOTS:
         QCOMPARE(order.size(), 10);
         QCOMPARE(order.first(), main.surface()->Widget());
         QCOMPARE(order.mid(1, 3), (QList<QWidget*>{main.logo(), main.image(), main.load()}));
-        QCOMPARE(order.mid(4), (QList<QWidget*>{main.exam(), main.text(), main.toggle(), main.error(), main.foot(),
-                                                main.head()}));
+        QCOMPARE(order.mid(4), (QList<QWidget*>{main.exam(), main.text(), main.toggle(), main.error(),
+                                                main.foot(), main.head()}));
         QCOMPARE(main.objectName(), QStringLiteral("main"));
         QCOMPARE(main.minimumSize(), QSize(250, 197));
     }

@@ -6,7 +6,7 @@
 #include "UserClick.h"
 
 #include "app/Win.h"
-#include "course/BButton.h"
+#include "widgets/BButton.h"
 #include "course/SCourse.h"
 #include "course/SCourses.h"
 #include "course/WCourse.h"
@@ -48,7 +48,6 @@ QVariant Value(const QString& sql, const QByteArray& lid, const QByteArray& cid)
     return q.exec() && q.next() ? q.value(0) : QVariant();
 }
 
-
 } // namespace
 
 class TestWindow : public QObject {
@@ -58,7 +57,8 @@ class TestWindow : public QObject {
     // user trying the player afterwards meets the closed second segment.
     QMap<QString, QByteArray> m_kept;
     QStringList Records() const {
-        const QString dir = qEnvironmentVariable("TARSILO_PUBLISHER_DIR") + "/" + CourseEnv().value("LID") + "/";
+        const QString dir =
+            qEnvironmentVariable("TARSILO_PUBLISHER_DIR") + "/" + CourseEnv().value("LID") + "/";
         return {dir + "user.json", dir + "fails.json"};
     }
 
@@ -207,8 +207,8 @@ void TestWindow::clickThrough() {
     QCOMPARE(add->Submit(), WAddCourse::Ok);
     // The row shows the course's name as soon as the server has described it.
     WCourse* courseRow = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((courseRow = library->findChild<WCourse*>()) != nullptr && courseRow->described(),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (courseRow = library->findChild<WCourse*>()) != nullptr && courseRow->described(), 20000);
     QCOMPARE(courseRow->nameKey(), QStringLiteral("tarsilo demo course"));
     QVERIFY(UserClick::Text(courseRow->nameLabel()).endsWith("Tarsilo Demo Course"));
     QTest::qWait(100);

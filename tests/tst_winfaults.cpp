@@ -10,7 +10,7 @@
 // the connection.
 #include "UserClick.h"
 
-#include "app/MError.h"
+#include "view/MError.h"
 #include "app/Win.h"
 #include "course/SCourse.h"
 #include "course/SCourses.h"
@@ -24,7 +24,7 @@
 #include "net/UploadQueue.h"
 #include "store/Database.h"
 #include "store/Settings.h"
-#include "course/BButton.h"
+#include "widgets/BButton.h"
 #include "view/MImage.h"
 #include "view/WHead.h"
 #include "view/WMain.h"
@@ -64,19 +64,27 @@ bool WriteJson(const QString& path, const QJsonDocument& doc) {
 // The course on the server: a video before the segment (its file is missing),
 // a segment, and a text page inside it; every name carries markup.
 bool WriteCourse() {
-    const QString dir = qEnvironmentVariable("TARSILO_PUBLISHER_DIR") + "/" + kLid.toHex() + "/" + kCid.toHex();
+    const QString dir =
+        qEnvironmentVariable("TARSILO_PUBLISHER_DIR") + "/" + kLid.toHex() + "/" + kCid.toHex();
     const QJsonObject info{{"name", kMarkup + " course"}, {"desc", "<p>About this course.</p>"}};
     const QJsonArray data{
-        QJsonObject{{"_id", kVideo}, {"type", "vid"}, {"stat", 1}, {"name", kMarkup + " video"},
-                    {"time", 60}, {"size", QJsonArray{1000, 0}}, {"cdn", QJsonArray{1, 0}}},
+        QJsonObject{{"_id", kVideo},
+                    {"type", "vid"},
+                    {"stat", 1},
+                    {"name", kMarkup + " video"},
+                    {"time", 60},
+                    {"size", QJsonArray{1000, 0}},
+                    {"cdn", QJsonArray{1, 0}}},
         QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", kMarkup + " segment"}},
-        QJsonObject{{"_id", kText}, {"type", "txt"}, {"stat", 1}, {"name", kMarkup + " page"},
+        QJsonObject{{"_id", kText},
+                    {"type", "txt"},
+                    {"stat", 1},
+                    {"name", kMarkup + " page"},
                     {"text", "<p>Text.</p>"}},
     };
-    return WriteJson(dir + "/info.json", QJsonDocument(info)) && WriteJson(dir + "/data.json", QJsonDocument(data));
+    return WriteJson(dir + "/info.json", QJsonDocument(info)) &&
+           WriteJson(dir + "/data.json", QJsonDocument(data));
 }
-
-
 
 int Count(const QString& sql) {
     QSqlQuery q;

@@ -10,7 +10,7 @@
 // that tools/faultmatrix.sh --window turns into the table.
 #include "UserClick.h"
 
-#include "app/MError.h"
+#include "view/MError.h"
 #include "app/Startup.h"
 #include "app/Win.h"
 #include "course/SCourse.h"

@@ -1,6 +1,6 @@
 #include "view/MImage.h"
 
-#include "course/CourseModel.h"
+#include "model/CourseModel.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "view/WFoot.h"
 
-#include "course/BButton.h"
+#include "widgets/BButton.h"
 #include "store/Settings.h"
 #include "view/LTime.h"
 #include "view/WGain.h"

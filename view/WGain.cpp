@@ -1,6 +1,6 @@
 #include "view/WGain.h"
 
-#include "course/BButton.h"
+#include "widgets/BButton.h"
 #include "view/SVGIconEngine.h"
 #include "view/WSlider.h"
 

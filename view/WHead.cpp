@@ -1,6 +1,6 @@
 #include "view/WHead.h"
 
-#include "course/BButton.h"
+#include "widgets/BButton.h"
 #include "platform/Platform.h"
 #include "store/AppGlobals.h"
 

@@ -1,8 +1,8 @@
 #include "view/WMain.h"
 
-#include "app/MError.h"
-#include "app/MLoad.h"
-#include "course/BButton.h"
+#include "view/MError.h"
+#include "view/MLoad.h"
+#include "widgets/BButton.h"
 #include "course/MExam.h"
 #include "course/MText.h"
 #include "store/Settings.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "course/CourseModel.h"
+#include "model/CourseModel.h"
 
 #include <QColor>
 #include <QSlider>

@@ -8,7 +8,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen dlshots OUT_DIR
 #include "app/Startup.h"
-#include "app/StyleSheet.h"
+#include "widgets/StyleSheet.h"
 #include "downloads/SDownloads.h"
 #include "downloads/WDownload.h"
 #include "store/Database.h"
@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
         const QStringList names =
             farsi ? QStringList{QString::fromUtf8("جلسه اول: آشنایی"),
                                 QString::fromUtf8("جلسه دوم: تمرین شنیداری"), QString::fromUtf8("جلسه سوم"),
-                                QString::fromUtf8("جلسه چهارم: مرور کامل همه‌ی مطالب دوره با مثال‌های "
+                                QString::fromUtf8("جلسه چهارم: مرور کامل همه‌ی مطالب دوره با "
+                                                  "مثال‌های "
                                                   "فراوان")}
                   : QStringList{"Welcome", "Listening exercise", "Patterns in motion",
                                 "Long walk-through in four chapters with every example of the course"};

@@ -11,14 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "course/CourseModel.h"
+#include "model/CourseModel.h"
 
-#define FUZZ_CHECK(cond)                                                                    \
-    do {                                                                                    \
-        if (!(cond)) {                                                                      \
-            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            std::abort();                                                                   \
-        }                                                                                   \
+#define FUZZ_CHECK(cond)                                                                                     \
+    do {                                                                                                     \
+        if (!(cond)) {                                                                                       \
+            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);              \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (0)
 
 namespace fuzz {
@@ -73,7 +73,8 @@ inline void WalkCourse(const QJsonObject& info, const QJsonArray& data, const QJ
         const QString img = CourseModel::ImagePath(folder, row.img);
         FUZZ_CHECK(img.isEmpty() || (img.startsWith(dataFolder) && QDir::cleanPath(img) == img));
         (void)CourseModel::DurationText(row.duration);
-        for (const CourseChapter& ch : row.chapters) (void)CourseModel::DurationText(ch.time);
+        for (const CourseChapter& ch : row.chapters)
+            (void)CourseModel::DurationText(ch.time);
         (void)CourseModel::PlainText(row.desc);
         (void)CourseModel::HasDescription(row.desc);
         (void)CourseModel::HasDescription(row.text);
@@ -82,7 +83,8 @@ inline void WalkCourse(const QJsonObject& info, const QJsonArray& data, const QJ
             FUZZ_CHECK(CourseModel::HasPassed(record, row.id));
         }
     }
-    for (const CourseSegment& seg : list.segments) (void)CourseModel::HasDescription(seg.desc);
+    for (const CourseSegment& seg : list.segments)
+        (void)CourseModel::HasDescription(seg.desc);
     (void)CourseModel::HasDescription(info.value(QLatin1String("desc")).toString());
 }
 

@@ -12,7 +12,7 @@
 # WORK_DIR/corpus/<target> (the seeds in the repository are not changed); a
 # crash, leak, time-out or oversized allocation stops that target, leaves its
 # input in WORK_DIR/<target>/ and makes the exit status non-zero. Reproduce one
-# with: WORK_DIR/bin/<target>_fuzz <crash file>
+# with: build/fuzz/tools/fuzz/<target>_fuzz <crash file>
 set -euo pipefail
 secs=${1:-600}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,53 +21,20 @@ work=${2:-${TMPDIR:-/tmp}/tarsilo-fuzz}
 shift $(($# < 2 ? $# : 2))
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(course pages refresh velo)
-mkdir -p "$work/bin"
+mkdir -p "$work"
 
-flags=(-std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$root")
-build() {
-  local t=$1 out=$work/bin/$1_fuzz
-  case $t in
-    course)
-      clang++ "${flags[@]}" $(pkg-config --cflags Qt5Core) "$here/course_fuzz.cpp" "$root/course/CourseModel.cpp" \
-        $(pkg-config --libs Qt5Core) -o "$out" ;;
-    refresh)
-      clang++ "${flags[@]}" $(pkg-config --cflags Qt5Core) "$here/refresh_fuzz.cpp" "$root/net/RefreshAnswer.cpp" \
-        "$root/net/Envelope.cpp" "$root/course/CourseModel.cpp" $(pkg-config --libs Qt5Core) -o "$out" ;;
-    velo)
-      clang++ "${flags[@]}" $(pkg-config --cflags libavformat libavcodec libavutil) \
-        "$root/tools/velo/fuzz/velo_fuzz.cpp" "$root/media/VeloReader.cpp" \
-        $(pkg-config --libs libavformat libavcodec libavutil) -o "$out" ;;
-    pages)
-      # The page classes and what they use, with their meta-object code; the
-      # build-time publisher settings take the demo publisher's values.
-      local gen=$work/gen/pages obj=$work/obj/pages qt=(Qt5Widgets Qt5Sql Qt5Svg Qt5Gui Qt5DBus Qt5Core)
-      local src=(tools/fuzz/pages_fuzz.cpp course/SCourse.cpp course/WSPane.cpp course/WPane.cpp course/WContent.cpp
-        course/WMedia.cpp course/WExam.cpp course/WText.cpp course/WSegment.cpp course/WSegHead.cpp course/LDesc.cpp
-        course/BButton.cpp course/MText.cpp course/CourseModel.cpp course/WinApi.cpp app/WLoad.cpp app/WDialog.cpp
-        app/BLoad.cpp store/Database.cpp store/Settings.cpp store/AppGlobals.cpp platform/Platform.cpp
-        platform/LinuxPlatform.cpp platform/MprisPlayer.cpp)
-      mkdir -p "$gen/store" "$obj"
-      sed -e 's/@TARSILO_PUBLISHER_ID@/5ee7a1d0c0ffee0000000001/' -e 's/@TARSILO_APP_HOST@/app.tarsilo.test:8443/' \
-        -e 's/@TARSILO_SITE_HOST@/www.tarsilo.test/' -e 's/@TARSILO_CONTENT_DOMAIN@/tarsilo.test/' \
-        -e 's/@TARSILO_ACCESS_SEGMENT@/v/' -e 's/@TARSILO_DEFAULT_LANGUAGE@/fa/' \
-        -e 's/@TARSILO_LANGUAGE_LIST@/English\&Farsi/' "$root/store/BrandConfig.h.in" >"$gen/store/BrandConfig.h"
-      local f
-      for f in "${src[@]}" course/WSearch.cpp; do
-        local h=${f%.cpp}.h
-        [ -f "$root/$h" ] && grep -q Q_OBJECT "$root/$h" && moc -I"$root" "$root/$h" -o "$gen/moc_$(basename "${h%.h}").cpp"
-      done
-      printf '%s\n' "${src[@]/#/$root/}" "$gen"/moc_*.cpp |
-        xargs -P"$(nproc)" -I{} sh -c 'clang++ "$@" -c {} -o "'"$obj"'/$(basename {} .cpp).o"' _ \
-          "${flags[@]/fuzzer,/fuzzer-no-link,}" -I"$gen" $(pkg-config --cflags "${qt[@]}")
-      clang++ "${flags[@]}" "$obj"/*.o $(pkg-config --libs "${qt[@]}") -o "$out" ;;
-    *) echo "run-fuzz: unknown target $t" >&2; exit 2 ;;
-  esac
-}
+# The targets and every library they link, built with clang under the fuzz
+# preset (build/fuzz).
+command -v ninja >/dev/null && [ ! -f "$root/build/fuzz/CMakeCache.txt" ] && generator=(-G Ninja) || generator=()
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1 CCACHE_NODIRECT=1
+(cd "$root" && cmake --preset fuzz "${generator[@]}" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null)
+cmake --build "$root/build/fuzz" -j"$(nproc)" --target "${targets[@]/%/_fuzz}"
+bin=$root/build/fuzz/tools/fuzz
 
 status=0
 summary=()
 for t in "${targets[@]}"; do
-  build "$t"
   mkdir -p "$work/corpus/$t" "$work/$t"
   # The JSON targets hold only Qt value types; Qt's parser leaks on broken
   # documents (lsan.supp), and checking for leaks after each such input costs
@@ -77,7 +44,7 @@ for t in "${targets[@]}"; do
   log=$work/$t.log
   rc=0
   # The first corpus folder takes new inputs; the second holds the seeds.
-  (cd "$work/$t" && LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" "$work/bin/${t}_fuzz" -max_total_time="$secs" -rss_limit_mb=2048 -malloc_limit_mb=512 \
+  (cd "$work/$t" && LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" "$bin/${t}_fuzz" -max_total_time="$secs" -rss_limit_mb=2048 -malloc_limit_mb=512 \
       -max_len=65536 -timeout=20 -print_final_stats=1 "${extra[@]}" \
       "$work/corpus/$t" "$here/corpus/$t") >"$log" 2>&1 || rc=$?
   edges=$(sed -n 's/.*Loaded [0-9]* modules *(\([0-9]*\) inline 8-bit counters).*/\1/p' "$log" | head -1)

@@ -6,8 +6,8 @@
 //   add-<Language>.png      the "Add Course" dialog after a bad link
 //
 //   QT_QPA_PLATFORM=offscreen pageshots OUT_DIR
-#include "app/StyleSheet.h"
-#include "app/WDialog.h"
+#include "widgets/StyleSheet.h"
+#include "widgets/WDialog.h"
 #include "course/SCourse.h"
 #include "course/SCourses.h"
 #include "course/WAddCourse.h"
@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
             AddCourse(2, QString::fromUtf8("عکاسی با نور طبیعی"),
                       QString::fromUtf8("<p>نور روز، سایه و رنگ.</p>"));
             AddCourse(3,
-                      QString::fromUtf8("نام بسیار بلند یک دوره که برای نمایش کوتاه می‌شود و ادامه "
+                      QString::fromUtf8("نام بسیار بلند یک دوره که برای نمایش کوتاه می‌شود و "
+                                        "ادامه "
                                         "دارد"),
                       "");
         } else {

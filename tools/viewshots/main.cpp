@@ -11,8 +11,8 @@
 //   viewshots --publisher DIR --out DIR [--gpu]
 // Runs inside tools/netbox.sh (TARSILO_SERVER_CONTROL names the server's
 // control endpoint) on an X server with a sound device; see viewshots.sh.
-#include "app/StyleSheet.h"
-#include "course/CourseModel.h"
+#include "widgets/StyleSheet.h"
+#include "model/CourseModel.h"
 #include "media/Decoder.h"
 #include "store/AppGlobals.h"
 #include "store/BrandConfig.h"

@@ -1,6 +1,6 @@
-#include "course/WPane.h"
+#include "widgets/WPane.h"
 
-#include "course/BButton.h"
+#include "widgets/BButton.h"
 #include "store/Settings.h"
 
 #include <QFrame>

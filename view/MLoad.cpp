@@ -1,6 +1,6 @@
-#include "app/MLoad.h"
+#include "view/MLoad.h"
 
-#include "app/WLoad.h"
+#include "widgets/WLoad.h"
 #include "platform/Platform.h"
 #include "store/AppGlobals.h"
 #include "store/BrandConfig.h"

@@ -1,4 +1,4 @@
-#include "course/CourseModel.h"
+#include "model/CourseModel.h"
 
 #include <QDir>
 #include <QJsonDocument>

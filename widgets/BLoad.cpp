@@ -1,6 +1,6 @@
-#include "app/BLoad.h"
+#include "widgets/BLoad.h"
 
-#include "app/WLoad.h"
+#include "widgets/WLoad.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/WDialog.h"
+#include "widgets/WDialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/StyleSheet.h"
+#include "widgets/StyleSheet.h"
 
 #include "store/BrandConfig.h"
 

@@ -1,4 +1,4 @@
-#include "app/WLoad.h"
+#include "widgets/WLoad.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "course/BButton.h"
+#include "widgets/BButton.h"
 
 #include <QIcon>
 

@@ -1,4 +1,4 @@
-#include "app/MError.h"
+#include "view/MError.h"
 
 #include "platform/Platform.h"
 #include "store/AppGlobals.h"
