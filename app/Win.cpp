@@ -41,10 +41,7 @@
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QSizeGrip>
-#include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QWheelEvent>
 #include <QWindow>
 #include <cstdlib>
@@ -63,14 +60,29 @@ Settings& S() {
 }
 } // namespace
 
+// --- the constructor's steps ------------------------------------------------
+
 Win::Win(QWidget* parent) : QFrame(parent) {
+    MakeServers();
+    MakeFrame();
+    MakeDecoder();
+    MakeControls();
+    StartServers();
+    MakePlatform();
+    m_timer.start(1000, this);
+    setCursor(Qt::ArrowCursor);
+}
+
+void Win::MakeServers() {
     m_network = new QNetworkAccessManager(this);
     m_network->setTransferTimeout(60000);
     m_network->setAutoDeleteReplies(true);
     m_refresh = new CourseRefresh(m_network, this);
     m_uploads = new UploadQueue(m_network, this);
     m_version = new VersionCheck(m_network, this);
+}
 
+void Win::MakeFrame() {
     setWindowModality(Qt::NonModal);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFocusPolicy(Qt::ClickFocus);
@@ -99,9 +111,9 @@ Win::Win(QWidget* parent) : QFrame(parent) {
     show();
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
+}
 
-    // A thread object that moves itself into its thread: it cannot have a
-    // parent, so the window owns it directly and deletes it last.
+void Win::MakeDecoder() {
     m_decoder = new Decoder;
     connect(m_decoder, &Decoder::Paint, m_main, &WMain::Frame);
     connect(m_decoder, &Decoder::Loading, m_main, &WMain::ShowLoading);
@@ -113,7 +125,10 @@ Win::Win(QWidget* parent) : QFrame(parent) {
     connect(m_decoder, &Decoder::Error, this, &Win::PlayError);
     m_decoder->Resize(int(m_main->width() * devicePixelRatioF()),
                       int(m_main->height() * devicePixelRatioF()));
+}
 
+void Win::MakeControls() {
+    // The playback area's mouse input and size (eventFilter).
     m_main->installEventFilter(this);
     WHead* head = m_main->head();
     connect(head, &WHead::Pin, this, &Win::Pin);
@@ -161,7 +176,9 @@ Win::Win(QWidget* parent) : QFrame(parent) {
     m_decoder->SetGain(foot->gain()->slider()->value() / 100.0);
     m_decoder->SetRate((foot->rate()->slider()->value() + 5) / 10.0);
     foot->rate()->SetLabel(QString::asprintf("%01.1fx", (foot->rate()->slider()->value() + 5) / 10.0));
+}
 
+void Win::StartServers() {
     connect(m_refresh, &CourseRefresh::Refused, this, [this](int code) {
         EndOpening();
         // The failure is the course's, not a media item's: no Retry/Redownload.
@@ -177,7 +194,9 @@ Win::Win(QWidget* parent) : QFrame(parent) {
     });
     m_uploads->SendQueued();
     m_version->Start();
+}
 
+void Win::MakePlatform() {
     Platform* platform = Platform::instance();
     connect(platform, &Platform::MediaKey, this, [this] {
         PlayPause(-1);
@@ -185,9 +204,6 @@ Win::Win(QWidget* parent) : QFrame(parent) {
     });
     connect(platform, &Platform::MediaPlay, this, [this] { PlayPause(1); });
     connect(platform, &Platform::MediaPause, this, [this] { PlayPause(0); });
-
-    m_timer.start(1000, this);
-    setCursor(Qt::ArrowCursor);
 }
 
 Win::~Win() {
@@ -206,16 +222,11 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid) {
     m_main->ShowLoading(0, QString());
     QCoreApplication::processEvents();
 
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("SELECT * FROM courses WHERE lid = ? AND cid = ?"));
-    q.addBindValue(lid);
-    q.addBindValue(cid);
-    if (!q.exec()) {
-        // The opening state stays: "Reset APP" is the way on.
-        DbError(q.lastError());
-        return;
-    }
-    if (!q.next()) {
+    CourseRecord record;
+    QSqlError error;
+    if (!CourseRecord::Load(lid, cid, &record, &error)) {
+        // On a database error the opening state stays: "Reset APP" is the way on.
+        if (DbError(error)) return;
         m_courseOpen = false;
         EndOpening();
         m_main->ShowIdle();
@@ -223,7 +234,7 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid) {
     }
     m_lid = lid;
     m_cid = cid;
-    m_refresh->RefreshCourse(CourseRecord::FromRecord(q.record()));
+    m_refresh->RefreshCourse(record);
 }
 
 void Win::Opened(const CourseOpening& opening) {
@@ -246,12 +257,8 @@ void Win::DescribeCourse(const QByteArray& lid, const QByteArray& cid) {
     const QByteArray key = lid + cid;
     if (m_described.contains(key)) return;
     m_described.insert(key);
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("SELECT * FROM courses WHERE lid = ? AND cid = ?"));
-    q.addBindValue(lid);
-    q.addBindValue(cid);
-    if (!q.exec() || !q.next()) return;
-    m_refresh->Describe(CourseRecord::FromRecord(q.record()));
+    CourseRecord record;
+    if (CourseRecord::Load(lid, cid, &record)) m_refresh->Describe(record);
 }
 
 void Win::Described(const QByteArray&, const QByteArray&) {
@@ -339,7 +346,7 @@ bool Win::ExamCheck() {
     return true;
 }
 
-// --- rows and playback ---------------------------------------------------------
+// --- decoder: rows and the current play ---------------------------------------
 
 void Win::OpenRow(WContent* row) {
     if (!row || row == m_row || m_decoder->PendingPlays() > 1 || ExamCheck()) return;
@@ -438,11 +445,7 @@ void Win::Position(int second, bool afterSeek) {
 }
 
 void Win::StoreResumePoint(const QByteArray& id, int second) {
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
-    q.addBindValue(id);
-    q.addBindValue(second);
-    q.exec(); // a failed write loses only the resume point
+    Decoder::StoreSecond(id, second);
     m_storedSecond = second;
 }
 
@@ -456,7 +459,7 @@ void Win::SeekBy(int seconds, int mode) {
     m_decoder->Seek(m_second + seconds, mode);
 }
 
-// --- window --------------------------------------------------------------------
+// --- frame ---------------------------------------------------------------------
 
 void Win::ShowSidePanel(bool show) {
     m_side->setVisible(show);
@@ -490,55 +493,64 @@ void Win::ToggleFullScreen() {
         showFullScreen();
 }
 
-void Win::keyPressEvent(QKeyEvent* e) {
-    m_main->Activity(true);
+// --- controls: the bindings' actions ------------------------------------------
+
+void Win::Run(PlayerAction action) {
     WFoot* foot = m_main->foot();
-    switch (e->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_MediaPlay:
-    case Qt::Key_MediaTogglePlayPause:
+    const int gainStep = foot->gain()->slider()->singleStep();
+    switch (action) {
+    case PlayerAction::PlayPause:
         PlayPause(-1);
         break;
-    case Qt::Key_BracketLeft:
+    case PlayerAction::RateDown:
         foot->rate()->Step(-1, true);
         break;
-    case Qt::Key_BracketRight:
+    case PlayerAction::RateUp:
         foot->rate()->Step(1, true);
         break;
-    case Qt::Key_Left:
+    case PlayerAction::SeekBack:
         SeekBy(-kSeekStep, kSeekBackward);
         break;
-    case Qt::Key_Right:
+    case PlayerAction::SeekForward:
         SeekBy(kSeekStep, kSeekForward);
         break;
-    case Qt::Key_Up:
-        foot->gain()->Step(foot->gain()->slider()->singleStep(), true);
+    case PlayerAction::GainUp:
+        foot->gain()->Step(gainStep, true);
         break;
-    case Qt::Key_Down:
-        foot->gain()->Step(-foot->gain()->slider()->singleStep(), true);
+    case PlayerAction::GainDown:
+        foot->gain()->Step(-gainStep, true);
         break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    case PlayerAction::FullScreen:
         ToggleFullScreen();
         break;
-    case Qt::Key_Escape:
+    case PlayerAction::LeaveFullScreen:
         if (isFullScreen()) showNormal();
         break;
-    default:
+    }
+}
+
+void Win::keyPressEvent(QKeyEvent* e) {
+    m_main->Activity(true);
+    const PlayerBinding* b =
+        PlayerBindings::Find(PlayerBinding::Key, e->key(), e->modifiers(), PlayerBinding::Window);
+    if (!b) {
         QFrame::keyPressEvent(e);
         return;
     }
+    Run(b->action);
     e->accept();
 }
 
 void Win::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::BackButton)
-        SeekBy(-kSeekStep, kSeekBackward);
-    else if (e->button() == Qt::ForwardButton)
-        SeekBy(kSeekStep, kSeekForward);
+    const PlayerBinding* b =
+        PlayerBindings::Find(PlayerBinding::Release, e->button(), e->modifiers(), PlayerBinding::Window);
+    if (b)
+        Run(b->action);
     else
         QFrame::mouseReleaseEvent(e);
 }
+
+// --- events --------------------------------------------------------------------
 
 void Win::resizeEvent(QResizeEvent* e) {
     QFrame::resizeEvent(e);
@@ -598,12 +610,19 @@ bool Win::eventFilter(QObject* watched, QEvent* e) {
     }
     case QEvent::MouseButtonRelease: {
         m_dragging = false;
-        if (static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton) ToggleFullScreen();
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (auto* b = PlayerBindings::Find(PlayerBinding::Release, me->button(), me->modifiers(),
+                                           PlayerBinding::Area))
+            Run(b->action);
         break;
     }
-    case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) PlayPause(-1);
+    case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (auto* b = PlayerBindings::Find(PlayerBinding::DoubleClick, me->button(), me->modifiers(),
+                                           PlayerBinding::Area))
+            Run(b->action);
         break;
+    }
     case QEvent::MouseMove:
         if (m_dragging) {
             const QPoint global = static_cast<QMouseEvent*>(e)->globalPos();
@@ -617,9 +636,10 @@ bool Win::eventFilter(QObject* watched, QEvent* e) {
                               int(m_main->height() * devicePixelRatioF()));
         break;
     case QEvent::Wheel: {
-        WGain* gain = m_main->foot()->gain();
-        const int step = gain->slider()->singleStep();
-        gain->Step(static_cast<QWheelEvent*>(e)->angleDelta().y() > 0 ? step : -step, true);
+        auto* we = static_cast<QWheelEvent*>(e);
+        const int turn = we->angleDelta().y() > 0 ? 1 : -1;
+        if (auto* b = PlayerBindings::Find(PlayerBinding::Wheel, turn, we->modifiers(), PlayerBinding::Area))
+            Run(b->action);
         return true;
     }
     case QEvent::HoverMove:

@@ -3,6 +3,7 @@
 #include "course/WExam.h"
 #include "course/WMedia.h"
 #include "course/WinApi.h"
+#include "app/PlayerBindings.h"
 #include "net/WatchRecord.h"
 
 #include <QBasicTimer>
@@ -36,6 +37,17 @@ struct CourseOpening;
 // the overlays or the player, keeps the position and the watched stretches of
 // the playing item, and stores the rate and volume when it closes.
 //
+// Its parts, as its constructor makes them and as Win.cpp is laid out:
+//   frame     the layout, the playback area (WMain), the side panel (WSide)
+//             with its pages, the size grip, the placement of the two
+//   decoder   the media engine (Decoder) and the current play: its row, its
+//             position, resume point and watched stretches
+//   controls  head and foot bars, overlays, and the key and mouse bindings
+//             (PlayerBindings) run through Run
+//   servers   the application server's client: course refresh and
+//             description, uploads, the version notice
+//   platform  media key, keep-awake, topmost
+//
 // Lives in the GUI thread from start-up until the event loop ends. The
 // Decoder's signals arrive queued from its threads.
 class Win : public QFrame, public WinApi {
@@ -68,6 +80,8 @@ public:
     void PlayPause(int mode);
     // The playback-rate step 0..35; rate = (step + 5) / 10.
     void Rate(int step);
+    // Runs an action of the key and mouse bindings.
+    void Run(PlayerAction action);
     // When an exam runs, says so in a dialog and returns true.
     bool ExamCheck();
     // The exam overlay's report: queued as an exam upload; a passed exam is
@@ -96,24 +110,56 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // --- the constructor's steps, in their order ------------------------------
+    void MakeServers();  // the clients; before the frame, whose library asks for descriptions
+    void MakeFrame();    // layout, playback area, side panel and pages; shows the window
+    void MakeDecoder();  // the media engine and its signals
+    void MakeControls(); // head and foot bars, overlays, stored volume and rate
+    void StartServers(); // the clients' signals; queued uploads and the version check go out
+    void MakePlatform(); // media key
+
+    // --- frame ------------------------------------------------------------------
     void Placement();
-    void Position(int second, bool afterSeek);
-    void StoreResumePoint(const QByteArray& id, int second);
-    void PlayError(int code, int number, const QString& text);
+    void ShowSidePanel(bool show);
+    void ToggleFullScreen();
+    void Pin();
+
+    QFont m_largeFont;
+    QHash<QString, QPixmap> m_icons;
+    QGridLayout* m_grid = nullptr;
+    QSizeGrip* m_grip = nullptr;
+    WMain* m_main = nullptr;
+    WSide* m_side = nullptr;
+    SDownloads* m_downloads = nullptr; // the downloads page, in the side panel
+    int m_compact = -1;
+    bool m_pinned = false;
+    bool m_dragging = false;
+    bool m_closing = false;
+    QPoint m_dragAnchor;
+    QBasicTimer m_timer; // the coarse one-second tick
+
+    // --- courses ----------------------------------------------------------------
     void Opened(const CourseOpening& opening);
     void Described(const QByteArray& lid, const QByteArray& cid);
     void CloseCourse(int code, int number, const QString& text, bool mediaButtons);
     void EndOpening();
-    void ShowSidePanel(bool show);
-    void SeekBy(int seconds, int mode);
-    void ToggleFullScreen();
-    void Pin();
 
-    bool m_pinned = false;
-    bool m_dragging = false;
     bool m_courseOpen = false;
+    QByteArray m_lid;
+    QByteArray m_cid;
+    QDir m_folder;
+    QSet<QByteArray> m_described; // courses whose description was asked for in this run
+
+    // --- decoder and the current play -------------------------------------------
+    void Position(int second, bool afterSeek);
+    void StoreResumePoint(const QByteArray& id, int second);
+    void PlayError(int code, int number, const QString& text);
+    void SeekBy(int seconds, int mode);
+
+    // A thread object that moves itself into its thread: it cannot have a
+    // parent, so the window owns it directly and deletes it last.
+    Decoder* m_decoder = nullptr;
     bool m_playing = false;
-    bool m_closing = false;
     int m_second = 0;
     // The current play has been opened by the Decoder (its Started came):
     // position reports before that belong to an earlier play.
@@ -126,28 +172,14 @@ private:
     // seconds of position change, so that a crash or a kill costs at most that.
     int m_storedSecond = -1;
     static constexpr int kResumeEvery = 10;
-    QSet<QByteArray> m_described; // courses whose description was asked for in this run
-    int m_compact = -1;
-    QPoint m_dragAnchor;
-    QByteArray m_lid;
-    QByteArray m_cid;
-    QDir m_folder;
     WatchRecord m_watch;
     QPointer<WContent> m_row; // the content row last opened
     QPointer<WMedia> m_media; // the media row handed to the Decoder
     QPointer<WExam> m_gate;   // the exam gating the row, or the exam shown
 
-    QFont m_largeFont;
-    QHash<QString, QPixmap> m_icons;
-    QGridLayout* m_grid = nullptr;
-    QSizeGrip* m_grip = nullptr;
-    WMain* m_main = nullptr;
-    WSide* m_side = nullptr;
-    SDownloads* m_downloads = nullptr; // the downloads page, in the side panel
-    Decoder* m_decoder = nullptr;
+    // --- servers ----------------------------------------------------------------
     QNetworkAccessManager* m_network = nullptr;
     CourseRefresh* m_refresh = nullptr;
     UploadQueue* m_uploads = nullptr;
     VersionCheck* m_version = nullptr;
-    QBasicTimer m_timer; // the coarse one-second tick
 };

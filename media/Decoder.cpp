@@ -91,6 +91,14 @@ int Decoder::StoredSecond(const QByteArray& itemId) {
     return 0;
 }
 
+void Decoder::StoreSecond(const QByteArray& itemId, int second) {
+    QSqlQuery q;
+    q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+    q.addBindValue(itemId);
+    q.addBindValue(second);
+    q.exec();
+}
+
 void Decoder::Play(const CourseRow& item) {
     Play(item, settings().pcont ? StoredSecond(item.id) : 0);
 }
@@ -412,10 +420,8 @@ void Decoder::SetUpVideo(AVStream* stream) {
         // The size is worked out here (aspect kept, rounded for the scaler's
         // fast paths) rather than by the filter, which would keep odd widths.
         const QSize out = ScaledSize(m_videoCodec->width, m_videoCodec->height, m_outWidth, m_outHeight);
-        const QString scaleArgs = QString("w=%1:h=%2:flags=%3")
-                                      .arg(out.width())
-                                      .arg(out.height())
-                                      .arg(scalers[quality - 1]);
+        const QString scaleArgs =
+            QString("w=%1:h=%2:flags=%3").arg(out.width()).arg(out.height()).arg(scalers[quality - 1]);
         if ((r = avfilter_init_str(vscale, scaleArgs.toUtf8().constData())) < 0) throw EX(626, r);
         AVFilterContext* vformat = avfilter_graph_alloc_filter(g, avfilter_get_by_name("format"), "vformat");
         if (!vformat) throw EX(716);
@@ -426,10 +432,12 @@ void Decoder::SetUpVideo(AVStream* stream) {
             // Resizing straight into RGB32 runs the scaler's plain C output
             // path. Resizing in planar YUV and then converting at the same size
             // takes SIMD code in both steps: about 30% less CPU per frame.
-            AVFilterContext* vplanar = avfilter_graph_alloc_filter(g, avfilter_get_by_name("format"), "vplanar");
+            AVFilterContext* vplanar =
+                avfilter_graph_alloc_filter(g, avfilter_get_by_name("format"), "vplanar");
             if (!vplanar) throw EX(716);
             if ((r = avfilter_init_str(vplanar, "pix_fmts=yuv420p")) < 0) throw EX(627, r);
-            AVFilterContext* vconvert = avfilter_graph_alloc_filter(g, avfilter_get_by_name("scale"), "vconvert");
+            AVFilterContext* vconvert =
+                avfilter_graph_alloc_filter(g, avfilter_get_by_name("scale"), "vconvert");
             if (!vconvert) throw EX(626);
             vconvert->thread_type = AVFILTER_THREAD_SLICE;
             // The size is the input's, evaluated again when a resize changes it.

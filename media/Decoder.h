@@ -59,8 +59,10 @@ public:
     // a: 1 play, 0 pause, -1 toggle; the new state, false while stopping.
     bool PlayPause(int a);
 
-    // The resume second stored for an item (0 without a row). GUI thread.
+    // The resume second stored for an item (0 without a row), and its write.
+    // GUI thread. A failed write loses only the resume point.
     static int StoredSecond(const QByteArray& itemId);
+    static void StoreSecond(const QByteArray& itemId, int second);
     // The size the CPU path scales a video of videoWidth x videoHeight to for
     // a playback area of areaWidth x areaHeight (0 x 0: the video's size):
     // the area's video rectangle (aspect kept) with the width rounded to a

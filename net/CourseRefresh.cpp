@@ -15,6 +15,7 @@
 #include <QNetworkReply>
 #include <QSaveFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -29,6 +30,21 @@ CourseRecord CourseRecord::FromRecord(const QSqlRecord& row) {
     r.sync = row.value(QStringLiteral("sync")).toLongLong();
     r.userRecord = UserRecords::Load(r.lid);
     return r;
+}
+
+bool CourseRecord::Load(const QByteArray& lid, const QByteArray& cid, CourseRecord* out, QSqlError* error) {
+    QSqlQuery q(QSqlDatabase::database());
+    q.prepare(QStringLiteral("SELECT * FROM courses WHERE lid = ? AND cid = ?"));
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    if (!q.exec()) {
+        if (error) *error = q.lastError();
+        return false;
+    }
+    if (error) *error = QSqlError();
+    if (!q.next()) return false;
+    *out = FromRecord(q.record());
+    return true;
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include <functional>
 
 class QNetworkAccessManager;
+class QSqlError;
 class QSqlRecord;
 
 // The course row as the opening read it (SELECT * FROM courses WHERE lid = ? AND
@@ -33,6 +34,11 @@ struct CourseRecord {
 
     // Reads the columns of a courses row and loads its library's user record.
     static CourseRecord FromRecord(const QSqlRecord& row);
+    // Reads the courses row of (lid, cid) into *out. false when there is no
+    // such row, or when the query failed: then *error (when given) holds the
+    // database's error, otherwise it stays of type NoError. GUI thread.
+    static bool Load(const QByteArray& lid, const QByteArray& cid, CourseRecord* out,
+                     QSqlError* error = nullptr);
 };
 
 // What a completed opening hands to the main window.
