@@ -22,7 +22,7 @@ struct PlayerBinding {
     enum Input { Key, Release, DoubleClick, Wheel };
     // Window: wherever in the window the input is not taken by a control
     // (keys, the mouse's back and forward buttons). Area: on the playback
-    // area itself, outside its controls.
+    // area itself, outside its controls and the exam and text pages over it.
     enum Scope { Window, Area };
 
     Input input;

@@ -637,6 +637,9 @@ bool Win::eventFilter(QObject* watched, QEvent* e) {
         break;
     case QEvent::Wheel: {
         auto* we = static_cast<QWheelEvent*>(e);
+        // An exam or a text page scrolls by the wheel; at its ends the wheel
+        // comes on to the area and stops here, the volume left alone.
+        if (m_main->PageAt(we->position().toPoint())) return true;
         const int turn = we->angleDelta().y() > 0 ? 1 : -1;
         if (auto* b = PlayerBindings::Find(PlayerBinding::Wheel, turn, we->modifiers(), PlayerBinding::Area))
             Run(b->action);

@@ -1,6 +1,7 @@
 #include "settings/SSettings.h"
 
 #include "widgets/WDialog.h"
+#include "widgets/WheelFilter.h"
 #include "widgets/BButton.h"
 #include "course/WinApi.h"
 #include "downloads/SDownloads.h"
@@ -126,6 +127,7 @@ SSettings::SSettings(SDownloads* downloads, QWidget* parent) : WPane(parent), m_
         m_bufferLabel->fontMetrics().horizontalAdvance(tr("Buffer") + QStringLiteral(" 100") + tr("MB"));
     m_bufferLabel->setFixedWidth(qMax(70, longest + 4));
     m_buffer = new WSlider;
+    WheelFilter::Install(m_buffer);
     m_buffer->setLayoutDirection(Qt::LeftToRight);
     m_buffer->setRange(1, kBufferMax);
     m_buffer->setValue(qBound(1, S().pcache, kBufferMax));
@@ -238,6 +240,7 @@ QLabel* SSettings::Section(const QString& title, bool first) {
 
 QComboBox* SSettings::Combo(const QStringList& items, const QString& current) {
     auto* combo = new QComboBox;
+    WheelFilter::Install(combo);
     combo->setLayoutDirection(Qt::LeftToRight);
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     combo->addItems(items);

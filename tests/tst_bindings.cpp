@@ -10,7 +10,9 @@
 #include "course/SCourses.h"
 #include "course/WCourse.h"
 #include "course/WMedia.h"
+#include "course/MText.h"
 #include "course/WSide.h"
+#include "course/WText.h"
 #include "media/Decoder.h"
 #include "model/CourseModel.h"
 #include "store/Database.h"
@@ -26,6 +28,8 @@
 #include <QJsonObject>
 #include <QKeySequence>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +41,8 @@ namespace {
 const QByteArray kLid = QByteArray::fromHex("5e5e00000000000000000011");
 const QByteArray kCid = QByteArray::fromHex("5e5e00000000000000000012");
 const QByteArray kItem = QByteArray::fromHex("5e5e00000000000000000013");
+const QByteArray kPage = QByteArray::fromHex("5e5e00000000000000000014");
+const QByteArray kShortPage = QByteArray::fromHex("5e5e00000000000000000015");
 constexpr int kClipSeconds = 120;
 
 bool NullSinkAvailable() {
@@ -186,7 +192,17 @@ private Q_SLOTS:
                                           {"name", "Test picture"},
                                           {"time", kClipSeconds * 1000},
                                           {"size", QJsonArray{QFileInfo(velo).size(), 0}},
-                                          {"cdn", QJsonArray{1, 0}}}};
+                                          {"cdn", QJsonArray{1, 0}}},
+                              QJsonObject{{"_id", QString::fromLatin1(kPage.toHex())},
+                                          {"type", "txt"},
+                                          {"stat", 1},
+                                          {"name", "Long page"},
+                                          {"text", QString("<p>A line of the page.</p>").repeated(200)}},
+                              QJsonObject{{"_id", QString::fromLatin1(kShortPage.toHex())},
+                                          {"type", "txt"},
+                                          {"stat", 1},
+                                          {"name", "Short page"},
+                                          {"text", "<p>One line.</p>"}}};
         QSqlQuery q;
         q.prepare("INSERT INTO courses (lid, cid, data, info, path, last) VALUES (?, ?, ?, ?, ?, 1)");
         q.addBindValue(kLid);
@@ -303,6 +319,50 @@ private Q_SLOTS:
             QTRY_VERIFY(!win().isFullScreen());
             break;
         }
+    }
+
+    // The wheel over a text page scrolls the page, and at its ends, or over a
+    // page too short to scroll, goes no further: the volume stays.
+    void wheelOverPageKeepsVolume_data() {
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("long page") << kPage << true;
+        QTest::newRow("short page") << kShortPage << false;
+    }
+    void wheelOverPageKeepsVolume() {
+        QFETCH(QByteArray, id);
+        QFETCH(bool, scrolls);
+        SCourse* page = win().sidePanel()->coursePage();
+        WText* row = nullptr;
+        for (WText* r : page->findChildren<WText*>())
+            if (r->id() == id) row = r;
+        QVERIFY(row);
+        page->scrollArea()->ensureWidgetVisible(row);
+        QTRY_VERIFY(row->isVisible() && row->width() > 0);
+        const QPoint at = row->mapTo(&win(), row->rect().center());
+        QWidget* hit = QApplication::widgetAt(win().mapToGlobal(at));
+        QVERIFY(hit == row || row->isAncestorOf(hit));
+        QTest::mouseClick(win().windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE(win().currentRow(), static_cast<WContent*>(row));
+        MText* text = win().playbackArea()->text();
+        QTRY_VERIFY(text->isVisible() && text->width() > 0);
+        QScrollBar* bar = text->verticalScrollBar();
+        QCOMPARE(bar->maximum() > 0, scrolls);
+        const int gain = m_settings->pgain;
+        const QPoint centre = text->mapToGlobal(text->rect().center());
+        QVERIFY(text->isAncestorOf(QApplication::widgetAt(centre)));
+        // Down into the page and past its end, then back up past its start.
+        for (const char* button : {"5", "4"}) {
+            const int before = bar->value();
+            QCOMPARE(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(centre.x()),
+                                                   QString::number(centre.y()), "click", "--repeat", "40",
+                                                   "--delay", "10", button}),
+                     0);
+            if (scrolls) QTRY_VERIFY(bar->value() != before);
+            QTest::qWait(300);
+            QCOMPARE(m_settings->pgain, gain);
+        }
+        QCOMPARE(bar->value(), bar->minimum());
     }
 };
 

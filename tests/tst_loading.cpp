@@ -171,6 +171,43 @@ private Q_SLOTS:
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(clicked.count(), 2);
     }
+
+    // Only a press and release in place is a click: not a release outside the
+    // button, nor one after the button was carried along under the pointer
+    // (a kinetic scroll that started on it), nor another mouse button.
+    void busyButtonClickInPlace_data() {
+        QTest::addColumn<int>("buttonCode");   // a Qt::MouseButton
+        QTest::addColumn<QPoint>("releaseAt"); // where the release lands, in the button
+        QTest::addColumn<int>("carried");      // how far the button moved meanwhile
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("in place") << int(Qt::LeftButton) << QPoint(100, 20) << 0 << 1;
+        QTest::newRow("small shake") << int(Qt::LeftButton) << QPoint(102, 21) << 0 << 1;
+        QTest::newRow("released outside") << int(Qt::LeftButton) << QPoint(260, 20) << 0 << 0;
+        QTest::newRow("carried by a scroll") << int(Qt::LeftButton) << QPoint(100, 20) << 40 << 0;
+        QTest::newRow("right button") << int(Qt::RightButton) << QPoint(100, 20) << 0 << 0;
+    }
+    void busyButtonClickInPlace() {
+        QFETCH(int, buttonCode);
+        const auto button = Qt::MouseButton(buttonCode);
+        QFETCH(QPoint, releaseAt);
+        QFETCH(int, carried);
+        QFETCH(int, clicks);
+        QWidget window;
+        window.resize(400, 200);
+        auto* b = new BLoad(QStringLiteral("End Exam"), &window);
+        b->setGeometry(20, 20, 200, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy clicked(b, &BLoad::Clicked);
+        QWindow* handle = window.windowHandle();
+        const QPoint pressAt = b->mapTo(&window, QPoint(100, 20));
+        QWidget* hit = QApplication::widgetAt(window.mapToGlobal(pressAt));
+        QVERIFY(hit == b || b->isAncestorOf(hit));
+        QTest::mousePress(handle, button, Qt::NoModifier, pressAt);
+        b->move(b->pos() + QPoint(0, carried));
+        QTest::mouseRelease(handle, button, Qt::NoModifier, b->mapTo(&window, releaseAt));
+        QCOMPARE(clicked.count(), clicks);
+    }
 };
 
 QTEST_MAIN(TestLoading)

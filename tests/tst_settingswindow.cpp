@@ -47,6 +47,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -221,6 +222,7 @@ private Q_SLOTS:
     void restartStoresWhatClosingStores();
     void formKeepsBothMargins_data();
     void formKeepsBothMargins();
+    void wheelScrollsPageOverControls();
 
 private:
     // What one play of the item showed.
@@ -601,6 +603,82 @@ void TestSettingsWindow::formKeepsBothMargins() {
         win.grab().save(shots + "-quality.png");
     }
     QCoreApplication::removeTranslator(&translator);
+    Settings::setInstance(nullptr);
+}
+
+// The X server's own wheel (button 4 up, 5 down) at a widget's centre.
+bool Wheel(QWidget* w, int notches) {
+    const QPoint at = w->mapToGlobal(w->rect().center());
+    QStringList args{"mousemove",
+                     "--sync",
+                     QString::number(at.x()),
+                     QString::number(at.y()),
+                     "click",
+                     "--repeat",
+                     QString::number(qAbs(notches)),
+                     "--delay",
+                     "30",
+                     notches < 0 ? "4" : "5"};
+    const bool ok = QProcess::execute("xdotool", args) == 0;
+    QTest::qWait(200);
+    return ok;
+}
+
+// The wheel over a drop-down or a slider that has no focus scrolls the page and
+// changes nothing; with the focus (a click or Tab gives it) it changes the control.
+void TestSettingsWindow::wheelScrollsPageOverControls() {
+    QTemporaryDir dir;
+    QVERIFY(Database::Open(dir.filePath("data")));
+    RecordingPlatform platform;
+    Settings settings;
+    Settings::setInstance(&settings);
+    settings.SetLanguage("English");
+    settings.ltr = true;
+    siteBase = MakeSiteBase("www.tarsilo.test", settings.plang);
+    {
+        Win win;
+        win.move(0, 0);
+        win.resize(900, 600);
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        SSettings* page = OpenSettings(win);
+        QVERIFY(page);
+        QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0); // the page scrolls at this size
+        const QString language = page->language()->currentText();
+        const int cache = settings.pcache;
+        for (QWidget* control : std::initializer_list<QWidget*>{page->from(), page->buffer(), page->device(),
+                                                                page->language()}) {
+            const QByteArray name = control == page->from()     ? "From"
+                                    : control == page->buffer() ? "Buffer"
+                                    : control == page->device() ? "Device"
+                                                                : "Language";
+            Reveal(page, control);
+            QVERIFY2(Hits(control), name.constData());
+            QVERIFY(!control->hasFocus());
+            auto* combo = qobject_cast<QComboBox*>(control);
+            const QString text = combo ? combo->currentText() : QString();
+            const int value = combo ? 0 : page->buffer()->value();
+            const int scrolled = bar->value();
+            const int notches = scrolled > bar->minimum() ? -3 : 3;
+            QVERIFY(Wheel(control, notches));
+            QVERIFY2(bar->value() != scrolled, name.constData());
+            if (combo)
+                QCOMPARE(combo->currentText(), text);
+            else
+                QCOMPARE(page->buffer()->value(), value);
+        }
+        QCOMPARE(settings.plang, language);
+        QCOMPARE(settings.pcache, cache);
+        // With the focus, the wheel is the control's.
+        Reveal(page, page->buffer());
+        win.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&win));
+        page->buffer()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(page->buffer()->hasFocus());
+        const int before = page->buffer()->value();
+        QVERIFY(Wheel(page->buffer(), -2));
+        QVERIFY(page->buffer()->value() != before);
+    }
     Settings::setInstance(nullptr);
 }
 

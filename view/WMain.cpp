@@ -203,6 +203,12 @@ void WMain::Activity(bool reset) {
     }
 }
 
+bool WMain::PageAt(const QPoint& pos) const {
+    for (const QWidget* page : {static_cast<const QWidget*>(m_exam), static_cast<const QWidget*>(m_text)})
+        if (page->isVisible() && page->geometry().contains(pos)) return true;
+    return false;
+}
+
 QRect WMain::VideoRect(const QSize& area, const QSize& video) {
     const int w = area.width();
     const int h = area.height();

@@ -80,6 +80,11 @@ public:
     // the next activity brings them back.
     void Activity(bool reset);
 
+    // Whether pos (in the area's coordinates) lies on a page shown over the
+    // picture: the exam or the text overlay. The wheel there scrolls the page
+    // and nothing else.
+    bool PageAt(const QPoint& pos) const;
+
     // The surface rectangle for a video of size video in an area of size area.
     static QRect VideoRect(const QSize& area, const QSize& video);
 

@@ -2,6 +2,7 @@
 
 #include "widgets/WLoad.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,7 +24,17 @@ void BLoad::SetBusy(bool busy) {
     m_load->SetProgress(busy ? 0 : 1);
 }
 
+void BLoad::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+    if (e->button() != Qt::LeftButton) return;
+    m_pressed = true;
+    m_pressedAt = e->globalPos();
+}
+
 void BLoad::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
-    if (!m_busy) Q_EMIT Clicked();
+    if (e->button() != Qt::LeftButton || !m_pressed) return;
+    m_pressed = false;
+    const bool still = (e->globalPos() - m_pressedAt).manhattanLength() < QApplication::startDragDistance();
+    if (!m_busy && still && rect().contains(e->pos())) Q_EMIT Clicked();
 }

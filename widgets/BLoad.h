@@ -1,11 +1,15 @@
 #pragma once
+#include <QPoint>
 #include <QWidget>
 
 class QLabel;
 class WLoad;
 
 // A clickable caption with a small spinner that turns while its action runs.
-// Clicks are ignored while busy.
+// Clicks are ignored while busy. A click is a left press and release on the
+// button with the pointer kept still: a release outside it, or after a drag
+// (a kinetic scroll that started on it carries the button along under the
+// pointer), is no click.
 class BLoad : public QWidget {
     Q_OBJECT
 public:
@@ -20,14 +24,17 @@ public:
     QLabel* caption() const { return m_caption; }
 
 Q_SIGNALS:
-    // A mouse button was released on the widget while it was not busy.
+    // A click (as above) ended on the widget while it was not busy.
     void Clicked();
 
 protected:
+    void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     WLoad* m_load;
     QLabel* m_caption;
     bool m_busy = false;
+    bool m_pressed = false; // a left press on the button has not been released yet
+    QPoint m_pressedAt;     // where, on the screen
 };
