@@ -242,8 +242,8 @@ void SDownloads::Next() {
         if (m_paused || !m_inWindow || m_worker->busy || m_entries.isEmpty()) return;
         DownloadEntryPtr next;
         for (const DownloadEntryPtr& e : qAsConst(m_entries)) {
-            // The file that playback holds is left alone until it is closed.
-            if (e->state < 1 && !(e->mid == m_playing && !m_playing.isEmpty())) {
+            // A file that playback holds is left alone until it is closed.
+            if (e->state < 1 && !m_held.contains(e->mid)) {
                 next = e;
                 break;
             }
@@ -332,9 +332,18 @@ void SDownloads::SetWindow(int from, int till) {
 }
 
 void SDownloads::SetPaused(bool paused, const QByteArray& mid) {
-    // What playback holds: set before a play, cleared when the item closes.
-    m_playing = paused ? mid : QByteArray();
+    // Held from before the play opens the file until the decoder reports the
+    // play closed, which comes after the item is asked to stop.
+    if (paused && !mid.isEmpty()) ++m_held[mid];
     ApplyPaused(paused, mid);
+}
+
+void SDownloads::PlayClosed(const QByteArray& mid) {
+    const auto it = m_held.find(mid);
+    if (it == m_held.end()) return;
+    if (--it.value() > 0) return; // opened again meanwhile
+    m_held.erase(it);
+    Next();
 }
 
 void SDownloads::ApplyPaused(bool paused, const QByteArray& mid) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QThread>
 
@@ -50,9 +51,14 @@ public:
     // paused: the user or playback holds the queue. mid names a media file
     // that must be released before this returns (empty: none): when the
     // worker holds it, this waits (polling every 10 ms) until it has closed it.
+    // With paused set, playback holds mid from then on until PlayClosed(mid):
+    // resuming the queue does not let the worker take it earlier.
     // The main window calls (true, item id) before a play and (false, empty)
-    // when the playing item is closed.
+    // when the playing item is asked to stop.
     void SetPaused(bool paused, const QByteArray& mid);
+    // Playback has ended a play of item mid and closed its file: one hold of
+    // SetPaused(true, mid) ends, and the item may be fetched once none is left.
+    void PlayClosed(const QByteArray& mid);
     // Called before a media file is deleted: when the worker is writing the
     // file at path, it stops, and this waits (polling every 10 ms) until it
     // has closed the file. The entry stays queued; the worker's stop report
@@ -113,7 +119,9 @@ private:
     int m_till = 0;
     bool m_inWindow = false;
     bool m_paused = false;
-    QByteArray m_playing; // the item that playback holds: never fetched meanwhile
+    // Items whose file playback holds, with the number of plays not yet
+    // closed: never fetched meanwhile.
+    QHash<QByteArray, int> m_held;
     DownloadEntryPtr m_current;
     QString m_currentPath; // the file m_current is written to (cleaned path)
     QList<DownloadEntryPtr> m_entries;

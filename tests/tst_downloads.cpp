@@ -675,8 +675,12 @@ private Q_SLOTS:
 
         page->pauseButton()->click(); // the user pauses again
         QVERIFY(page->paused());
-        page->SetPaused(false, QByteArray()); // the item is closed
+        page->SetPaused(false, QByteArray()); // the item is asked to stop
         QVERIFY(!page->paused());
+        // The decoder may still have the file open: item 7 waits for its close.
+        QVERIFY(!page->worker()->busy);
+        QCOMPARE(QFileInfo(Local(7)).size(), held);
+        page->PlayClosed(Id(7));
         QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
         QCOMPARE(LocalBytes(7), want7);
         QCOMPARE(Requests().last().query.queryItemValue("bytes"), QString::number(held));
