@@ -123,6 +123,8 @@ void Win::MakeDecoder() {
     connect(m_decoder, &Decoder::Downloading, m_main->foot(), &WFoot::SetAvailable);
     connect(m_decoder, &Decoder::Playing, this, &Win::Position);
     connect(m_decoder, &Decoder::Error, this, &Win::PlayError);
+    // The queue may take a played item's file again once the play closed it.
+    connect(m_decoder, &Decoder::Closed, m_downloads, &SDownloads::PlayClosed);
     m_decoder->Resize(int(m_main->width() * devicePixelRatioF()),
                       int(m_main->height() * devicePixelRatioF()));
 }
@@ -393,6 +395,8 @@ void Win::Stop(bool keepView, bool wait) {
             m_storedSecond = -1;
             m_main->foot()->SetPosition(0);
             m_decoder->Stop(wait);
+            // The queue resumes; it leaves this item's file alone until the
+            // decoder reports the play closed (Decoder::Closed).
             m_downloads->SetPaused(false, QByteArray());
         }
     } else if (wait) {

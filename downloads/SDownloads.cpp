@@ -22,7 +22,27 @@
 namespace {
 // The timer fires this long after an edge, so that the edge lies behind it.
 constexpr qint64 edgeDelayMs = 1000;
+// How often the window is read from the wall clock besides its edges.
+constexpr int recheckMs = 60 * 1000;
 constexpr unsigned long busyPollMs = 10;
+// The longest stretch of local time that a clock change skips: a whole day
+// (a zone that moved across the date line).
+constexpr int longestGapMinutes = 26 * 60;
+
+// Local time on date at hour (24: midnight at the end of the day). When the
+// clock skips that time (a daylight-saving gap, which may begin at
+// midnight), the first whole minute after it that exists.
+QDateTime Edge(const QDate& date, int hour) {
+    const int first = hour * 60;
+    for (int m = first; m <= first + longestGapMinutes; ++m) {
+        const QDate d = date.addDays(m / (24 * 60));
+        const QTime t(m / 60 % 24, m % 60);
+        const QDateTime at(d, t);
+        // A time in a gap is invalid, or moved by the conversion.
+        if (at.isValid() && at.date() == d && at.time() == t) return at;
+    }
+    return QDateTime(date.addDays(hour / 24), QTime(hour % 24, 0));
+}
 
 QLabel* Notice(const QString& text) {
     auto* label = new QLabel(text);
@@ -78,6 +98,10 @@ SDownloads::SDownloads(QWidget* parent) : WPane(parent) {
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::VeryCoarseTimer);
     connect(m_timer, &QTimer::timeout, this, &SDownloads::CheckWindow);
+    m_recheck = new QTimer(this);
+    m_recheck->setInterval(recheckMs);
+    m_recheck->setTimerType(Qt::VeryCoarseTimer);
+    connect(m_recheck, &QTimer::timeout, this, &SDownloads::CheckWindow);
 
     Load();
 
@@ -205,12 +229,21 @@ QString SDownloads::UrlTemplate(const QByteArray& lid, const QByteArray& cid, co
 }
 
 void SDownloads::Next() {
+    if (m_from >= 0) {
+        // The window as the clock shows it now, not as the timer last left it.
+        const bool was = m_inWindow;
+        ReadClock();
+        if (was != m_inWindow) {
+            if (!m_inWindow) StopWorker(false);
+            ShowPauseIcon();
+        }
+    }
     while (true) {
         if (m_paused || !m_inWindow || m_worker->busy || m_entries.isEmpty()) return;
         DownloadEntryPtr next;
         for (const DownloadEntryPtr& e : qAsConst(m_entries)) {
-            // The file that playback holds is left alone until it is closed.
-            if (e->state < 1 && !(e->mid == m_playing && !m_playing.isEmpty())) {
+            // A file that playback holds is left alone until it is closed.
+            if (e->state < 1 && !m_held.contains(e->mid)) {
                 next = e;
                 break;
             }
@@ -252,9 +285,8 @@ void SDownloads::Next() {
 }
 
 SDownloads::WindowCheck SDownloads::Check(const QDateTime& now, int from, int till) {
-    const QDateTime start(now.date(), QTime(from, 0));
-    const QDateTime end =
-        till >= 24 ? QDateTime(now.date().addDays(1), QTime(0, 0)) : QDateTime(now.date(), QTime(till, 0));
+    const QDateTime start = Edge(now.date(), from);
+    const QDateTime end = Edge(now.date(), till);
     qint64 a = now.msecsTo(start);
     const qint64 b = now.msecsTo(end);
     WindowCheck c;
@@ -263,17 +295,22 @@ SDownloads::WindowCheck SDownloads::Check(const QDateTime& now, int from, int ti
         c.timerMs = b + edgeDelayMs;
     } else {
         c.inside = false;
-        if (a < 0) a = now.msecsTo(QDateTime(now.date().addDays(1), QTime(from, 0)));
+        if (a < 0) a = now.msecsTo(Edge(now.date().addDays(1), from));
         c.timerMs = a + edgeDelayMs;
     }
     return c;
 }
 
-void SDownloads::CheckWindow() {
-    if (m_from < 0) return;
+void SDownloads::ReadClock() {
     const WindowCheck c = Check(m_clock(), m_from, m_till);
     m_inWindow = c.inside;
-    m_timer->start(int(std::min<qint64>(c.timerMs, std::numeric_limits<int>::max())));
+    // Never below the edge delay: a zero interval would spin.
+    m_timer->start(int(std::clamp<qint64>(c.timerMs, edgeDelayMs, std::numeric_limits<int>::max())));
+}
+
+void SDownloads::CheckWindow() {
+    if (m_from < 0) return;
+    ReadClock();
     ApplyPaused(m_paused, QByteArray());
 }
 
@@ -285,16 +322,28 @@ void SDownloads::SetWindow(int from, int till) {
     m_till = off ? 0 : std::clamp(till, m_from + 1, 24);
     m_inWindow = false;
     m_timer->stop();
-    if (!off)
+    if (!off) {
+        m_recheck->start();
         CheckWindow();
-    else
+    } else {
+        m_recheck->stop();
         StopWorker(false);
+    }
 }
 
 void SDownloads::SetPaused(bool paused, const QByteArray& mid) {
-    // What playback holds: set before a play, cleared when the item closes.
-    m_playing = paused ? mid : QByteArray();
+    // Held from before the play opens the file until the decoder reports the
+    // play closed, which comes after the item is asked to stop.
+    if (paused && !mid.isEmpty()) ++m_held[mid];
     ApplyPaused(paused, mid);
+}
+
+void SDownloads::PlayClosed(const QByteArray& mid) {
+    const auto it = m_held.find(mid);
+    if (it == m_held.end()) return;
+    if (--it.value() > 0) return; // opened again meanwhile
+    m_held.erase(it);
+    Next();
 }
 
 void SDownloads::ApplyPaused(bool paused, const QByteArray& mid) {
@@ -303,6 +352,10 @@ void SDownloads::ApplyPaused(bool paused, const QByteArray& mid) {
         Next();
     else
         StopWorker(m_current && !mid.isEmpty() && m_current->mid == mid);
+    ShowPauseIcon();
+}
+
+void SDownloads::ShowPauseIcon() {
     static const char* const icons[2][2] = {{"pause", "play"}, {"pause_on", "play_on"}};
     m_pauseIcon = QString::fromLatin1(icons[m_inWindow ? 1 : 0][m_paused ? 1 : 0]);
     m_pause->SetIcon(m_pauseIcon);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QThread>
 
@@ -41,14 +42,23 @@ public:
     void Next();
     // The night window in whole hours, till in from+1..24; from = -1: off.
     void SetWindow(int from, int till);
-    // Is now inside the window? Arms the timer one second past the next edge.
+    // Is now inside the window? Reads the wall clock and arms the timer one
+    // second past the next edge. Also runs once a minute while downloads are
+    // on, and Next reads the clock at each pick: the edge timer counts
+    // elapsed time, which stops while the machine sleeps and knows nothing of
+    // a clock or time-zone change.
     void CheckWindow();
     // paused: the user or playback holds the queue. mid names a media file
     // that must be released before this returns (empty: none): when the
     // worker holds it, this waits (polling every 10 ms) until it has closed it.
+    // With paused set, playback holds mid from then on until PlayClosed(mid):
+    // resuming the queue does not let the worker take it earlier.
     // The main window calls (true, item id) before a play and (false, empty)
-    // when the playing item is closed.
+    // when the playing item is asked to stop.
     void SetPaused(bool paused, const QByteArray& mid);
+    // Playback has ended a play of item mid and closed its file: one hold of
+    // SetPaused(true, mid) ends, and the item may be fetched once none is left.
+    void PlayClosed(const QByteArray& mid);
     // Called before a media file is deleted: when the worker is writing the
     // file at path, it stops, and this waits (polling every 10 ms) until it
     // has closed the file. The entry stays queued; the worker's stop report
@@ -61,7 +71,8 @@ public:
 
     // Window arithmetic: for the local time now and the window (from, till),
     // whether now lies inside, and the milliseconds until the timer fires
-    // (one second past the next edge).
+    // (one second past the next edge). An edge in an hour that the clock
+    // skips (a daylight-saving gap) moves to the first valid time after it.
     struct WindowCheck {
         bool inside = false;
         qint64 timerMs = 0;
@@ -80,6 +91,7 @@ public:
     bool paused() const { return m_paused; }
     bool inWindow() const { return m_inWindow; }
     QTimer* timer() const { return m_timer; }
+    QTimer* recheckTimer() const { return m_recheck; }
     SDownloader* worker() const { return m_worker; }
     BButton* resetButton() const { return m_reset; }
     BButton* pauseButton() const { return m_pause; }
@@ -95,6 +107,10 @@ private:
     // Clears running and queues Halt; with wait, polls busy every 10 ms.
     void StopWorker(bool wait);
     void ApplyPaused(bool paused, const QByteArray& mid);
+    // Sets inWindow from the clock and arms the edge timer.
+    void ReadClock();
+    // The Pause/Download button's icon from (inWindow, paused).
+    void ShowPauseIcon();
     // The storage folder of the entry's course; empty when the course is gone
     // (or its folder is not an absolute path), none when the query failed.
     std::optional<QString> StorageFolder(const DownloadEntryPtr& entry) const;
@@ -103,13 +119,16 @@ private:
     int m_till = 0;
     bool m_inWindow = false;
     bool m_paused = false;
-    QByteArray m_playing; // the item that playback holds: never fetched meanwhile
+    // Items whose file playback holds, with the number of plays not yet
+    // closed: never fetched meanwhile.
+    QHash<QByteArray, int> m_held;
     DownloadEntryPtr m_current;
     QString m_currentPath; // the file m_current is written to (cleaned path)
     QList<DownloadEntryPtr> m_entries;
     std::function<QDateTime()> m_clock;
 
-    QTimer* m_timer;
+    QTimer* m_timer;   // single shot, one second past the next edge
+    QTimer* m_recheck; // every minute while downloads are on: reads the clock again
     QThread m_thread;
     SDownloader* m_worker; // lives in m_thread; deleted by this page after the thread ends
 

@@ -208,6 +208,7 @@ void Decoder::PlayRoutine(const CourseRow& item, int resumeSecond) {
         if (!m_stop && e.code != 0) Q_EMIT Error(e.code, e.detail, e.text);
     }
     CloseAll();
+    Q_EMIT Closed(item.id);
 }
 
 void Decoder::OpenSource(const CourseRow& item) {

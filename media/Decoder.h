@@ -92,6 +92,9 @@ Q_SIGNALS:
     // A video frame to draw; the receiver owns the frame and frees it.
     void Paint(AVFrame* frame);
     void Error(int code, int detail = 0, QString text = QString());
+    // A play of item itemId has ended (stopped, failed or replaced) and its
+    // file is closed: nothing of this play reads or writes it any more.
+    void Closed(QByteArray itemId);
 
 protected:
     // Decoder thread: the loop has sent this round's resize, rate and gain

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <ctime>
 #include <memory>
 
 using media_test::ContentServer;
@@ -34,6 +35,22 @@ QByteArray Id(int n) {
 QDateTime At(int h, int m = 0, int s = 0, int day = 15) {
     return QDateTime(QDate(2026, 12, day), QTime(h, m, s));
 }
+// Sets the process's time zone (TZ) for one scope, then puts the old one back.
+struct ZoneScope {
+    QByteArray old;
+    bool had;
+    explicit ZoneScope(const QByteArray& zone) : old(qgetenv("TZ")), had(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope() {
+        if (had)
+            qputenv("TZ", old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+};
 struct Req {
     QString label, scheme;
     QUrlQuery query;
@@ -162,6 +179,91 @@ private Q_SLOTS:
         const SDownloads::WindowCheck c = SDownloads::Check(now, from, till);
         QCOMPARE(c.inside, inside);
         QCOMPARE(c.timerMs, timerMs);
+    }
+
+    // Days with a clock change. An edge in a skipped hour moves to the first
+    // time after it that exists, so the window opens that night and the timer
+    // never fires at once again and again; durations are real elapsed time.
+    void windowOnClockChangeDays_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("till");
+        QTest::addColumn<bool>("inside");
+        QTest::addColumn<qint64>("timerMs");
+        const qint64 s = 1000, m = 60 * s, h = 60 * m;
+        // Berlin, 29 March 2026: 02:00 becomes 03:00.
+        const QByteArray berlin = "Europe/Berlin";
+        const QDate spring(2026, 3, 29), autumn(2026, 10, 25);
+        QTest::newRow("spring 2-6 at 01:30: opens at 03:00")
+            << berlin << spring << QTime(1, 30) << 2 << 6 << false << 30 * m + s;
+        QTest::newRow("spring 2-6 at 03:30: open")
+            << berlin << spring << QTime(3, 30) << 2 << 6 << true << 2 * h + 30 * m + s;
+        QTest::newRow("spring 1-2 at 01:30: closes at 03:00")
+            << berlin << spring << QTime(1, 30) << 1 << 2 << true << 30 * m + s;
+        QTest::newRow("spring 2-3 at 03:30: empty tonight")
+            << berlin << spring << QTime(3, 30) << 2 << 3 << false << 22 * h + 30 * m + s;
+        QTest::newRow("eve 2-6 at 12:00: tomorrow at 03:00")
+            << berlin << spring.addDays(-1) << QTime(12, 0) << 2 << 6 << false << 14 * h + s;
+        // Santiago, 6 September 2026: midnight becomes 01:00.
+        const QByteArray santiago = "America/Santiago";
+        const QDate chile(2026, 9, 6);
+        QTest::newRow("midnight gap 22-24 at 23:30: closes at 01:00")
+            << santiago << chile.addDays(-1) << QTime(23, 30) << 22 << 24 << true << 30 * m + s;
+        QTest::newRow("midnight gap 0-6 at 01:30: open")
+            << santiago << chile << QTime(1, 30) << 0 << 6 << true << 4 * h + 30 * m + s;
+        QTest::newRow("midnight gap 0-6 at 12:00 the day before: tomorrow at 01:00")
+            << santiago << chile.addDays(-1) << QTime(12, 0) << 0 << 6 << false << 12 * h + s;
+        // Berlin, 25 October 2026: 03:00 goes back to 02:00, a 25-hour day.
+        QTest::newRow("autumn 1-4 at 01:30")
+            << berlin << autumn << QTime(1, 30) << 1 << 4 << true << 3 * h + 30 * m + s;
+        QTest::newRow("autumn 5-6 at 07:00 the day before")
+            << berlin << autumn.addDays(-1) << QTime(7, 0) << 5 << 6 << false << 23 * h + s;
+    }
+    void windowOnClockChangeDays() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, day);
+        QFETCH(QTime, time);
+        QFETCH(int, from);
+        QFETCH(int, till);
+        QFETCH(bool, inside);
+        QFETCH(qint64, timerMs);
+        ZoneScope tz(zone);
+        const QDateTime now(day, time);
+        QVERIFY(now.isValid());
+        const SDownloads::WindowCheck c = SDownloads::Check(now, from, till);
+        QCOMPARE(c.inside, inside);
+        QCOMPARE(c.timerMs, timerMs);
+    }
+
+    // The clock jumps under the queue: the machine sleeps over the closing
+    // edge (the edge timer counts only time awake), then the clock is set
+    // back into the window. The queue reads the clock at each pick and once
+    // a minute, and follows it.
+    void windowFollowsClockJumps() {
+        auto page = Page();
+        m_now = At(5, 50);
+        page->SetWindow(2, 6);
+        QVERIFY(page->inWindow());
+        QVERIFY(page->recheckTimer()->isActive());
+        QVERIFY(page->recheckTimer()->interval() <= 60 * 1000);
+
+        m_now = At(9); // woke up after the edge; its timer has not fired
+        Add(*page, 1, 1000);
+        QVERIFY(!page->inWindow());
+        QVERIFY(!page->worker()->busy);
+        QVERIFY(!page->current());
+        QCOMPARE(page->pauseIcon(), QString("pause"));
+        QCOMPARE(page->timer()->interval(), 17 * 3600 * 1000 + 1000); // 02:00:01 tomorrow
+
+        m_now = At(3);                  // the clock is set back
+        page->recheckTimer()->start(1); // the minute's check comes now
+        QTRY_VERIFY(page->inWindow());
+        page->recheckTimer()->start(60 * 1000);
+        QCOMPARE(page->current(), page->entries().value(0));
+        QCOMPARE(page->pauseIcon(), QString("pause_on"));
+        QCOMPARE(page->timer()->interval(), 3 * 3600 * 1000 + 1000); // 06:00:01
     }
 
     // Window 2 to 6 driven through its edges with the injected clock: the
@@ -573,8 +675,12 @@ private Q_SLOTS:
 
         page->pauseButton()->click(); // the user pauses again
         QVERIFY(page->paused());
-        page->SetPaused(false, QByteArray()); // the item is closed
+        page->SetPaused(false, QByteArray()); // the item is asked to stop
         QVERIFY(!page->paused());
+        // The decoder may still have the file open: item 7 waits for its close.
+        QVERIFY(!page->worker()->busy);
+        QCOMPARE(QFileInfo(Local(7)).size(), held);
+        page->PlayClosed(Id(7));
         QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
         QCOMPARE(LocalBytes(7), want7);
         QCOMPARE(Requests().last().query.queryItemValue("bytes"), QString::number(held));

@@ -18,6 +18,7 @@
 #include "media/Decoder.h"
 #include "store/Database.h"
 #include "store/Settings.h"
+#include "widgets/WLoad.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -219,9 +220,17 @@ private Q_SLOTS:
         QVERIFY(from > m_audio.size() / 10 && from < m_audio.size());
         QTRY_COMPARE(entry->state, -1);
 
-        // Close the item: the queue resumes and completes the same file.
+        // Close the item: the queue resumes, takes the same file only once
+        // the decoder has closed it, and completes it.
+        QSignalSpy closed(win.decoder(), &Decoder::Closed);
         win.Stop(false, false);
         QVERIFY(!queue->paused());
+        // Not handed to the worker (which may already have found the file
+        // complete, streamed by the play, and let it go again).
+        QVERIFY(!queue->worker()->busy);
+        QVERIFY(!queue->rowOf(entry)->indicator()->Spinning());
+        QTRY_VERIFY_WITH_TIMEOUT(queue->worker()->busy || queue->entries().isEmpty(), 20000);
+        QCOMPARE(closed.count(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(queue->entries().isEmpty(), 60000);
         QFile got(file);
         QVERIFY(got.open(QIODevice::ReadOnly));
