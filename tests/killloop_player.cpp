@@ -12,15 +12,18 @@
 // run appends to JOURNAL, after each commit has returned, what the database now holds
 // that must survive a kill: "queued <sha1 of the report body>", "stored <second>" (the
 // item's resume point), "setting pgain <value>", "at <second>" for the position
-// reached, and "stopping" before a step that stores the resume point. With "finish" it plays until the item's
+// reached, "watch <sha1 of the kept body>" or "watch none" when the watch record
+// of the play in progress changes, and "stopping" before a step that stores the
+// resume point. With "finish" it plays until the item's
 // file is complete, then closes the window as a user would and exits 0. A download
 // round writes "download queued" once ITEM2's entry is in the database; with
 // "download-finish" it waits until the worker has taken the entry off the list, then
 // closes the window and exits 0.
 //
 // check prints "integrity <PRAGMA integrity_check>", "upload <sha1>" for each queued
-// report, "stored <second>" for the item's resume point, "setting pgain <value>" and
-// "download <mid>" for each entry of the downloads list.
+// report, "watch <sha1>" for the kept watch record of the play in progress, "stored
+// <second>" for the item's resume point, "setting pgain <value>" and "download <mid>"
+// for each entry of the downloads list.
 #include "app/Startup.h"
 #include "app/Win.h"
 #include "course/SCourse.h"
@@ -83,6 +86,8 @@ int Check(const QString& data) {
     if (q.exec("SELECT body FROM uploads"))
         while (q.next())
             std::printf("upload %s\n", Sha1(q.value(0).toByteArray()).constData());
+    if (q.exec("SELECT val FROM configs WHERE key='wrec'") && q.next())
+        std::printf("watch %s\n", Sha1(q.value(0).toByteArray()).constData());
     if (q.exec("SELECT num FROM metas WHERE key=0"))
         while (q.next())
             std::printf("stored %lld\n", q.value(0).toLongLong());
@@ -137,9 +142,25 @@ int main(int argc, char** argv) {
     const QString file = course + "/" + QString::fromLatin1(item.toHex()) + ".velo";
     QSet<qint64> journaled; // upload rows already written to the journal
     int lastStored = -1;
-    // Whatever the last step committed: new reports, the resume point.
+    QByteArray lastKept; // sha1 of the kept watch record, "none" when there is none
+    // Whatever the last step committed: new reports, the kept watch record, the resume point.
     auto note = [&] {
         QSqlQuery q;
+        const QByteArray kept = UploadQueue::KeptWatch();
+        const QByteArray keptSha = kept.isEmpty() ? QByteArray("none") : Sha1(kept);
+        if (keptSha != lastKept) {
+            // A kept record that becomes a queued report is journaled as queued first.
+            if (keptSha == "none" && !lastKept.isEmpty() && lastKept != "none") {
+                if (q.exec("SELECT id, body FROM uploads"))
+                    while (q.next())
+                        if (!journaled.contains(q.value(0).toLongLong())) {
+                            journaled.insert(q.value(0).toLongLong());
+                            journal.Line("queued " + Sha1(q.value(1).toByteArray()));
+                        }
+            }
+            lastKept = keptSha;
+            journal.Line("watch " + keptSha);
+        }
         if (q.exec("SELECT id, body FROM uploads"))
             while (q.next())
                 if (!journaled.contains(q.value(0).toLongLong())) {
@@ -164,7 +185,9 @@ int main(int argc, char** argv) {
         return row;
     };
     QObject::connect(win->decoder(), &Decoder::Playing, win, [&](int second, bool) {
-        if (second >= 0) journal.Line("at " + QByteArray::number(second));
+        if (second < 0) return;
+        journal.Line("at " + QByteArray::number(second));
+        note(); // the window has handled this position already: a kept watch record
     });
 
     if (download) {

@@ -13,6 +13,9 @@
 #   - PRAGMA integrity_check is "ok";
 #   - the partial media file is a prefix of the server's file, never longer;
 #   - every report the player had committed is still queued or reached the server;
+#   - the watch record of the play in progress, kept as it grows, is still kept (a
+#     stop may have queued it as its report just before the kill); every record a
+#     kill left behind is queued at the next start and reaches the server in the end;
 #   - the resume point is the last one committed (a kill between a commit and its
 #     journal line may leave a newer one), and while an item plays it is never more
 #     than the player's storing period (10 s of position change) from the position
@@ -90,7 +93,8 @@ local2=$course/$item2.velo
 size2=$(stat -c %s "$served2")
 : >"$journal"
 failures=0 integrity_ok=0 prefix_ok=0 reports_ok=0 resume_ok=0 settings_ok=0 lost_max=0
-dl_prefix_ok=0 dl_entry_ok=0 dl_kept=0 last2=0
+dl_prefix_ok=0 dl_entry_ok=0 dl_kept=0 last2=0 watch_rounds=0 watch_ok=0
+: >"$work/carried" # sha1 of each watch record a kill left in the database
 # The order of the rounds: P plays, D downloads, the D rounds spread among the P rounds.
 plan=""
 for ((i = 1; i <= rounds; i++)); do
@@ -133,6 +137,19 @@ for ((round = 1; round <= total; round++)); do
     missing=$(comm -23 <(sed -n 's/^queued //p' "$journal" | sort -u) \
         <({ sed -n 's/^upload //p' "$work/check"; received; } | sort -u) | wc -l)
     [ "$missing" -eq 0 ] && reports_ok=$((reports_ok + 1)) || verdict+=" reports-lost=$missing"
+    # The watch record the journal saw last is still kept, unless a stop queued it.
+    kept=$(sed -n 's/^watch //p' "$work/check")
+    [ -n "$kept" ] && echo "$kept" >>"$work/carried"
+    journaled_watch=$(sed -n 's/^watch //p' "$journal" | tail -1)
+    watch_step=$(grep -E '^(watch|stopping)' "$journal" | tail -1)
+    if [ -n "$journaled_watch" ] && [ "$journaled_watch" != none ]; then
+        watch_rounds=$((watch_rounds + 1))
+        if [ -n "$kept" ] || [ "$watch_step" = stopping ]; then
+            watch_ok=$((watch_ok + 1))
+        else
+            verdict+=" watch-lost"
+        fi
+    fi
     # The resume point: the last committed one, or a newer one whose journal line the
     # kill cut off; the player stores it every 10 s of position change while playing.
     stored=$(sed -n 's/^stored //p' "$work/check" | tail -1)
@@ -209,6 +226,10 @@ missing=$(comm -23 <(sed -n 's/^queued //p' "$journal" | sort -u) \
     <({ sed -n 's/^upload //p' "$work/check"; received; } | sort -u) | wc -l)
 
 dl_rows=$(grep -c '^download ' "$work/check" || true)
+# Every watch record a kill left became a queued report with the same body.
+carried=$(sort -u "$work/carried" | wc -l)
+carried_missing=$(comm -23 <(sort -u "$work/carried") \
+    <({ sed -n 's/^upload //p' "$work/check"; received; } | sort -u) | wc -l)
 files=$(( $([ "$identical" = yes ] && echo 1 || echo 0) + $([ "$identical2" = yes ] && echo 1 || echo 0) ))
 
 echo
@@ -223,9 +244,11 @@ echo "| Files byte-identical after resuming to the end | $files of $([ "$downloa
 echo "| Reports queued (committed) vs received by the server | $queued queued; $took received, distinct, in $posts posts ($((posts - took)) sent twice); still queued: $still; lost: $missing |"
 echo "| Resume point kept | $resume_ok of $total; most progress a kill cost: $lost_max s (the position is stored every 10 s of play and when a play stops) |"
 echo "| Settings write kept | $settings_ok of $total |"
+echo "| Watch record of the play in progress kept across the kill | $watch_ok of $watch_rounds rounds killed with one; $carried left by kills, $((carried - carried_missing)) of them queued at the next start and sent |"
 [ "$identical" = yes ] || failures=$((failures + 1))
 if [ "$downloads" -gt 0 ]; then
     [ "$identical2" = yes ] && [ "$dl_rows" -eq 0 ] || failures=$((failures + 1))
 fi
 [ "$missing" -eq 0 ] || failures=$((failures + 1))
+[ "$carried_missing" -eq 0 ] || failures=$((failures + 1))
 [ "$failures" -eq 0 ]
