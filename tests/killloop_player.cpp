@@ -5,7 +5,7 @@
 // In a download round the user instead queues another item of the course on the
 // downloads list and leaves the download worker to fetch it, with nothing playing.
 //
-//   killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED [finish]
+//   killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED [finish|watch]
 //   killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED download|download-finish ITEM2
 //   killloop-player check DATA
 //
@@ -18,7 +18,8 @@
 // file is complete, then closes the window as a user would and exits 0. A download
 // round writes "download queued" once ITEM2's entry is in the database; with
 // "download-finish" it waits until the worker has taken the entry off the list, then
-// closes the window and exits 0.
+// closes the window and exits 0. With "watch" the user only watches: no seeks, stops
+// or other steps, so that the watch record of the play grows until the kill.
 //
 // check prints "integrity <PRAGMA integrity_check>", "upload <sha1>" for each queued
 // report, "watch <sha1>" for the kept watch record of the play in progress, "stored
@@ -107,10 +108,11 @@ int main(int argc, char** argv) {
     if (a.size() == 3 && a[1] == "check") return Check(a[2]);
     const bool download = a.size() == 11 && (a[9] == "download" || a[9] == "download-finish");
     if (a.size() < 9 || a[1] != "run" || (a.size() > 10 && !download)) {
-        std::fprintf(stderr, "usage: killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED [finish]\n"
-                             "       killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED "
-                             "download|download-finish ITEM2\n"
-                             "       killloop-player check DATA\n");
+        std::fprintf(stderr,
+                     "usage: killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED [finish|watch]\n"
+                     "       killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED "
+                     "download|download-finish ITEM2\n"
+                     "       killloop-player check DATA\n");
         return 2;
     }
     const QString data = a[2], course = a[3];
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
     Journal journal(a[7]);
     QRandomGenerator random(a[8].toUInt());
     const bool finish = a.size() > 9 && a[9] == "finish";
+    const bool watchOnly = a.size() > 9 && a[9] == "watch";
 
     QCoreApplication::setApplicationName("Tarsilo");
     if (!Database::Open(data)) return 3;
@@ -249,6 +252,10 @@ int main(int argc, char** argv) {
                 note();
                 QCoreApplication::quit();
             }
+            return;
+        }
+        if (watchOnly) {
+            note();
             return;
         }
         const quint32 dice = random.bounded(100);

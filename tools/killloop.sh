@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# killloop.sh [--rounds N] [--download-rounds D] [--no-build] [BUILD_DIR]
+# killloop.sh [--rounds N] [--download-rounds D] [--watch-rounds W] [--no-build] [BUILD_DIR]
 #
 # Kill -9 at any moment loses nothing. Starts the player (tests/killloop_player.cpp: the
 # real main window, database, media engine and upload queue with a seeded random user)
@@ -26,18 +26,23 @@
 #     the file is complete.
 # Then a last run plays until the file is complete and closes the window, and a last
 # download run lets the worker finish: both files must be byte-identical to the
-# server's, and a start after them sends every queued report.
+# server's. W watch rounds (default 3) follow, in which the user only watches: with the
+# file now whole the play starts at once, and the kill comes after 8 to 14 s, when the
+# play has watched long enough to have a kept watch record. A start after them sends every queued report, every watch
+# record a kill left included.
 # Prints one line per round and the figures as a table; exits non-zero when a check fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=20
 downloads=
+watches=3
 build=$root/build/dev
 make=1
 while [ $# -gt 0 ]; do
     case $1 in
     --rounds) rounds=$2; shift 2 ;;
     --download-rounds) downloads=$2; shift 2 ;;
+    --watch-rounds) watches=$2; shift 2 ;;
     --no-build) make=0; shift ;;
     *) build=$1; shift ;;
     esac
@@ -73,7 +78,7 @@ if [ "${KILLLOOP_INSIDE:-}" != 1 ]; then
     echo '{"rules":[{"host":"dl*","rate":65536}]}' >"$work/faults.json"
     KILLLOOP_INSIDE=1 KILLLOOP_WORK=$work NETBOX_PUBLISHER=$pub NETBOX_FAULTS=$work/faults.json \
         QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$root/tools/netbox.sh" "$0" --rounds "$rounds" \
-        --download-rounds "$downloads" "$build"
+        --download-rounds "$downloads" --watch-rounds "$watches" "$build"
     rc=$?
     [ "$rc" -eq 0 ] && rm -rf "$work" || echo "killloop: kept $work" >&2
     exit "$rc"
@@ -216,6 +221,34 @@ if [ "$downloads" -gt 0 ]; then
 else
     dl_finish_rc=- identical2=-
 fi
+# The watch rounds: killed while the play runs from the whole file.
+for ((w = 1; w <= watches; w++)); do
+    "$player" run "$data" "$course" "$lid" "$cid" "$item" "$journal" $((RANDOM * 32768 + RANDOM)) watch \
+        >>"$work/player.log" 2>&1 &
+    pid=$!
+    ms=$((8000 + RANDOM % 6000))
+    sleep "$((ms / 1000)).$(printf '%03d' $((ms % 1000)))"
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    echo "killed" >>"$journal"
+    "$player" check "$data" >"$work/check" 2>>"$work/player.log"
+    kept=$(sed -n 's/^watch //p' "$work/check")
+    [ -n "$kept" ] && echo "$kept" >>"$work/carried"
+    journaled_watch=$(sed -n 's/^watch //p' "$journal" | tail -1)
+    watch_step=$(grep -E '^(watch|stopping)' "$journal" | tail -1)
+    verdict=""
+    if [ -n "$journaled_watch" ] && [ "$journaled_watch" != none ]; then
+        watch_rounds=$((watch_rounds + 1))
+        if [ -n "$kept" ] || [ "$watch_step" = stopping ]; then
+            watch_ok=$((watch_ok + 1))
+        else
+            verdict=" watch-lost"
+            failures=$((failures + 1))
+        fi
+    fi
+    printf 'watch round %d  killed after %5d ms  kept watch record %s  %s\n' "$w" "$ms" "${kept:-none}" \
+        "${verdict:-ok}"
+done
 timeout 20 "$player" run "$data" "$course" "$lid" "$cid" "$item" "$journal" 2 >>"$work/player.log" 2>&1
 "$player" check "$data" >"$work/check" 2>>"$work/player.log"
 queued=$(sed -n 's/^queued //p' "$journal" | sort -u | wc -l)
@@ -227,7 +260,7 @@ missing=$(comm -23 <(sed -n 's/^queued //p' "$journal" | sort -u) \
 
 dl_rows=$(grep -c '^download ' "$work/check" || true)
 # Every watch record a kill left became a queued report with the same body.
-carried=$(sort -u "$work/carried" | wc -l)
+carried=$(wc -l <"$work/carried")
 carried_missing=$(comm -23 <(sort -u "$work/carried") \
     <({ sed -n 's/^upload //p' "$work/check"; received; } | sort -u) | wc -l)
 files=$(( $([ "$identical" = yes ] && echo 1 || echo 0) + $([ "$identical2" = yes ] && echo 1 || echo 0) ))
