@@ -223,6 +223,7 @@ else
 fi
 # The watch rounds: killed while the play runs from the whole file.
 for ((w = 1; w <= watches; w++)); do
+    from=$(($(wc -l <"$journal") + 1))
     "$player" run "$data" "$course" "$lid" "$cid" "$item" "$journal" $((RANDOM * 32768 + RANDOM)) watch \
         >>"$work/player.log" 2>&1 &
     pid=$!
@@ -246,8 +247,15 @@ for ((w = 1; w <= watches; w++)); do
             failures=$((failures + 1))
         fi
     fi
-    printf 'watch round %d  killed after %5d ms  kept watch record %s  %s\n' "$w" "$ms" "${kept:-none}" \
-        "${verdict:-ok}"
+    # A play that has watched 12 s or more without a seek or a stop has a record to keep.
+    watched=$(tail -n +"$from" "$journal" | awk '/^at / {if (first == "") first = $2; last = $2}
+        END {print (first == "" ? 0 : last - first)}')
+    if [ "$watched" -ge 12 ] && [ -z "$kept" ]; then
+        verdict+=" watch-not-kept(${watched}s)"
+        failures=$((failures + 1))
+    fi
+    printf 'watch round %d  killed after %5d ms  watched %3d s  kept watch record %s  %s\n' "$w" "$ms" \
+        "$watched" "${kept:-none}" "${verdict:-ok}"
 done
 timeout 20 "$player" run "$data" "$course" "$lid" "$cid" "$item" "$journal" 2 >>"$work/player.log" 2>&1
 "$player" check "$data" >"$work/check" 2>>"$work/player.log"
