@@ -188,14 +188,34 @@ void Win::StartServers() {
     });
     connect(m_refresh, &CourseRefresh::Described, this, &Win::Described);
     connect(m_refresh, &CourseRefresh::Opened, this, &Win::Opened);
-    connect(m_refresh, &CourseRefresh::CoverReady, m_main, &WMain::SetCourse);
+    connect(m_refresh, &CourseRefresh::CoverReady, this,
+            [this](const QString& name, const QString& folder, const QByteArray& lid, const QByteArray& cid) {
+                // A picture of a course the user has left is stored in that
+                // course's folder (the fetch did that) and shows at its next opening.
+                if (!m_courseOpen || lid != m_lid || cid != m_cid) return;
+                m_main->SetCourse(name, folder);
+            });
     connect(m_version, &VersionCheck::Checked, this, [this](int notice) {
         if (notice == VersionCheck::None) return;
-        m_main->ShowError(notice);
-        if (notice == VersionCheck::Unsupported) m_side->hide();
+        // A running exam keeps the playback area until it ends.
+        if (m_gate && m_gate->running()) {
+            m_notice = notice;
+            return;
+        }
+        ShowNotice(notice);
+    });
+    connect(m_main->exam(), &MExam::Ended, this, [this] {
+        const int notice = m_notice;
+        m_notice = VersionCheck::None;
+        if (notice != VersionCheck::None) ShowNotice(notice);
     });
     m_uploads->SendQueued();
     m_version->Start();
+}
+
+void Win::ShowNotice(int notice) {
+    m_main->ShowError(notice);
+    if (notice == VersionCheck::Unsupported) m_side->hide();
 }
 
 void Win::MakePlatform() {
@@ -441,11 +461,17 @@ void Win::Position(int second, bool afterSeek) {
     // play already stopped, moves nothing.
     if (!m_started || !qobject_cast<WMedia*>(m_row.data())) return;
     m_positioned = true;
+    const int before = m_watch.stretches().size();
     m_watch.Position(second, afterSeek);
     m_second = second;
     m_main->foot()->SetPosition(second);
-    if (m_storedSecond < 0 || std::abs(second - m_storedSecond) >= kResumeEvery)
-        StoreResumePoint(m_row->id(), second);
+    const bool resume = m_storedSecond < 0 || std::abs(second - m_storedSecond) >= kResumeEvery;
+    if (resume) StoreResumePoint(m_row->id(), second);
+    // The watched stretches are kept as they grow (with the resume point and
+    // when a seek finishes one), so that a kill or a crash loses at most the
+    // last few seconds: the next start queues what was kept.
+    if (resume || m_watch.stretches().size() != before)
+        UploadQueue::KeepWatch(m_lid, m_cid, m_watch.Pending(m_row->id()));
 }
 
 void Win::StoreResumePoint(const QByteArray& id, int second) {

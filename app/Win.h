@@ -182,4 +182,7 @@ private:
     CourseRefresh* m_refresh = nullptr;
     UploadQueue* m_uploads = nullptr;
     VersionCheck* m_version = nullptr;
+    // A version notice that came while an exam ran; shown when the exam ends.
+    int m_notice = 0;
+    void ShowNotice(int notice);
 };

@@ -273,10 +273,12 @@ void MExam::Start() {
     }
     m_start->SetBusy(true);
     const quint64 page = m_page;
+    const quint64 visit = m_visit;
     QPointer<MExam> self(this);
-    m_startCheck(m_exam->id(), [self, page](bool failed, qint64 seconds) {
-        // The overlay may have moved on to another exam (or be gone) by now.
-        if (!self || self->m_page != page || !self->m_exam) return;
+    m_startCheck(m_exam->id(), [self, page, visit](bool failed, qint64 seconds) {
+        // The overlay may have moved on to another exam or another row (or be
+        // gone) by now: an exam the user has left never starts unseen.
+        if (!self || self->m_page != page || self->m_visit != visit || !self->m_exam) return;
         self->m_start->SetBusy(false);
         if (failed) {
             self->m_netError->show();
@@ -289,6 +291,11 @@ void MExam::Start() {
             self->Retake(seconds);
         }
     });
+}
+
+void MExam::Leave() {
+    ++m_visit;
+    if (m_start) m_start->SetBusy(false);
 }
 
 void MExam::Begin() {
@@ -366,10 +373,11 @@ void MExam::End() {
         }
     }
 
-    if (wasPassed) return;
-    if (!passed && !exam->online()) return;
-    exam->SetPassed(passed);
-    if (m_report) m_report(exam, ReportBytes(exam->id(), correct, answers));
+    if (!wasPassed && (passed || exam->online())) {
+        exam->SetPassed(passed);
+        if (m_report) m_report(exam, ReportBytes(exam->id(), correct, answers));
+    }
+    Q_EMIT Ended();
 }
 
 // --- the retake wait ---------------------------------------------------------------

@@ -52,6 +52,10 @@ public:
     void Show(WExam* exam);
     // "Start Exam": passed or offline exams begin at once; online ones ask first.
     void Start();
+    // The playback area shows something else: a start check still on its way
+    // no longer starts anything (the user has left the exam), and "Start Exam"
+    // is free again for the next visit.
+    void Leave();
     // The questions and "End Exam" show, the row runs and a timed exam's clock starts.
     void Begin();
     // "End Exam" or time over: scores, shows the result, keeps the wait, reports.
@@ -101,6 +105,10 @@ public:
     QTimer* retakeTimer() const { return m_retakeTimer; }
     qint64 retakeLeft() const { return m_retakeLeft; }
 
+Q_SIGNALS:
+    // A running attempt has ended (by "End Exam" or by its clock).
+    void Ended();
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
@@ -116,6 +124,7 @@ private:
     QPointer<WExam> m_exam;
     bool m_shown = false; // an exam page has been built at least once
     quint64 m_page = 0;   // bumped per page; a start check answering an older page is dropped
+    quint64 m_visit = 0;  // bumped by Leave; a start check answering an earlier visit is dropped
 
     QLabel* m_clock; // a direct child of the overlay, over the page
     QVector<WQuestion*> m_questions;

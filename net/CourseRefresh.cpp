@@ -5,6 +5,7 @@
 #include "net/ClientIdentity.h"
 #include "net/Envelope.h"
 #include "net/RefreshAnswer.h"
+#include "net/UploadQueue.h"
 #include "net/UserRecords.h"
 
 #include <QDateTime>
@@ -129,7 +130,9 @@ void CourseRefresh::ApplyRefresh(int status, bool failed, const QByteArray& body
     const bool usable = UsableFolder(o.folder);
     const QString shown = usable && CourseModel::IsSafeImageName(cover) ? cover : QString();
     const QString dataFolder = usable ? QDir(o.folder).filePath(QStringLiteral("data")) : QString();
-    FetchImage(o.folder, shown, [this, shown, dataFolder] { Q_EMIT CoverReady(shown, dataFolder); });
+    FetchImage(o.folder, shown, [this, shown, dataFolder, lid = row.lid, cid = row.cid] {
+        Q_EMIT CoverReady(shown, dataFolder, lid, cid);
+    });
     Images(o.folder, o.data);
 
     QSqlQuery q(QSqlDatabase::database());
@@ -158,6 +161,12 @@ void CourseRefresh::StoreAnswer(const QByteArray& body, const CourseRecord& row,
     // An answer without the user record keeps the stored one.
     if (answer.hasUserRecord) {
         o->userRecord = answer.userRecord;
+        // A pass whose report the server has not taken yet is not in its
+        // record: the stored pass stays until the report goes out, so the rows
+        // the exam opened stay open.
+        const QJsonObject stored = UserRecords::Load(row.lid);
+        for (const QByteArray& exam : UploadQueue::QueuedExams(row.lid))
+            if (CourseModel::HasPassed(stored, exam)) CourseModel::AddPassedExam(&o->userRecord, exam);
         UserRecords::Store(row.lid, o->userRecord);
     }
 }
@@ -168,16 +177,21 @@ void CourseRefresh::Describe(const CourseRecord& row) {
     connect(reply, &QNetworkReply::finished, this, [this, reply, row] {
         reply->deleteLater();
         if (!AppServer::Accepted(reply)) return;
+        // The course may have left the library while the answer was on its
+        // way: then neither its library's user record nor its folder is touched.
+        CourseRecord current;
+        if (!CourseRecord::Load(row.lid, row.cid, &current)) return;
         CourseOpening o;
         o.info = CourseModel::ParseInfo(row.info);
         o.data = CourseModel::ParseData(row.data);
         StoreAnswer(reply->readAll(), row, &o);
-        // The pictures the library and the course page will show.
-        if (UsableFolder(row.path)) {
-            QDir(row.path).mkpath(QStringLiteral("data"));
+        // The pictures the library and the course page will show, in the
+        // storage folder the course has now.
+        if (UsableFolder(current.path)) {
+            QDir(current.path).mkpath(QStringLiteral("data"));
             const QString cover = o.info.value(QLatin1String("img")).toString();
-            FetchImage(row.path, cover);
-            Images(row.path, o.data);
+            FetchImage(current.path, cover);
+            Images(current.path, o.data);
         }
         Q_EMIT Described(row.lid, row.cid);
     });

@@ -73,7 +73,8 @@ public:
     // never opened, with the same request as an opening, and stores the answer
     // the same way (info, data, sync, user record, pictures) without opening
     // anything. Described follows a stored answer; a failed or refused request
-    // leaves the row as it was.
+    // leaves the row as it was, and so does an answer for a course that was
+    // removed from the library while the request ran: it writes nothing at all.
     void Describe(const CourseRecord& row);
 
     // Makes sure that the picture name exists in folder/data, then calls done
@@ -102,8 +103,11 @@ Q_SIGNALS:
     // before any picture is fetched.
     void Opened(const CourseOpening& opening);
     // The course picture is in place (or could not be fetched): name is
-    // "info"."img" (empty when none or refused), dataFolder the folder holding it.
-    void CoverReady(const QString& name, const QString& dataFolder);
+    // "info"."img" (empty when none or refused), dataFolder the folder holding
+    // it, (lid, cid) the course it belongs to. It may come long after Opened,
+    // when the user has gone on to another course.
+    void CoverReady(const QString& name, const QString& dataFolder, const QByteArray& lid,
+                    const QByteArray& cid);
     // The opening's last step (the "last" column) is done; pictures may still run.
     void Finished();
     // The last running picture request has ended.

@@ -9,6 +9,7 @@
 // QNetworkAccessManager. The table is touched only by this class.
 #include <QByteArray>
 #include <QObject>
+#include <QVector>
 
 class QNetworkAccessManager;
 
@@ -31,8 +32,23 @@ public:
     // answer, time-out, TLS failure, any other status) leaves the row.
     void SendUpload(qint64 id, const QByteArray& body);
 
-    // At start: sends every stored report in table order.
+    // At start: a watch record left by a run that ended without closing its
+    // play (a kill, a crash) becomes a queued report first; then every stored
+    // report is sent in table order.
     void SendQueued();
+
+    // Keeps the watch report of the play in progress (the body QueueUpload
+    // would build) in the configs row kWatchKey, replacing the one kept
+    // before; an empty payload removes it. Queuing a watch report removes it
+    // in the same transaction, so a report is never both kept and queued.
+    static void KeepWatch(const QByteArray& lid, const QByteArray& cid, const QByteArray& payload);
+    // The kept watch report's body; empty when there is none.
+    static QByteArray KeptWatch();
+    static const char* const kWatchKey; // "wrec"
+
+    // The exam ids of the exam reports of library lid still stored (not yet
+    // taken by the server), in table order. GUI thread.
+    static QVector<QByteArray> QueuedExams(const QByteArray& lid);
 
 Q_SIGNALS:
     // A send of row id ended; accepted tells whether the row was deleted.

@@ -45,3 +45,10 @@ QByteArray WatchRecord::Close(const QByteArray& itemId) {
     m_stretches.clear();
     return payload;
 }
+
+QByteArray WatchRecord::Pending(const QByteArray& itemId) const {
+    QVector<Stretch> stretches = m_stretches;
+    if (m_last - m_start > 5) stretches.append({Units(m_start), Units(m_last)});
+    if (stretches.isEmpty()) return {};
+    return itemId + Encode(stretches);
+}

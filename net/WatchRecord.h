@@ -32,6 +32,11 @@ public:
     // watched.
     QByteArray Close(const QByteArray& itemId);
 
+    // The payload Close would return now (the stretch being watched included
+    // when longer than 5 s), leaving the record as it is: what a report made
+    // at this moment would say.
+    QByteArray Pending(const QByteArray& itemId) const;
+
     qint64 last() const { return m_last; }
     qint64 start() const { return m_start; }
     const QVector<Stretch>& stretches() const { return m_stretches; }

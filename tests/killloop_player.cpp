@@ -5,22 +5,26 @@
 // In a download round the user instead queues another item of the course on the
 // downloads list and leaves the download worker to fetch it, with nothing playing.
 //
-//   killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED [finish]
+//   killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED [finish|watch]
 //   killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED download|download-finish ITEM2
 //   killloop-player check DATA
 //
 // run appends to JOURNAL, after each commit has returned, what the database now holds
 // that must survive a kill: "queued <sha1 of the report body>", "stored <second>" (the
 // item's resume point), "setting pgain <value>", "at <second>" for the position
-// reached, and "stopping" before a step that stores the resume point. With "finish" it plays until the item's
+// reached, "watch <sha1 of the kept body>" or "watch none" when the watch record
+// of the play in progress changes, and "stopping" before a step that stores the
+// resume point. With "finish" it plays until the item's
 // file is complete, then closes the window as a user would and exits 0. A download
 // round writes "download queued" once ITEM2's entry is in the database; with
 // "download-finish" it waits until the worker has taken the entry off the list, then
-// closes the window and exits 0.
+// closes the window and exits 0. With "watch" the user only watches: no seeks, stops
+// or other steps, so that the watch record of the play grows until the kill.
 //
 // check prints "integrity <PRAGMA integrity_check>", "upload <sha1>" for each queued
-// report, "stored <second>" for the item's resume point, "setting pgain <value>" and
-// "download <mid>" for each entry of the downloads list.
+// report, "watch <sha1>" for the kept watch record of the play in progress, "stored
+// <second>" for the item's resume point, "setting pgain <value>" and "download <mid>"
+// for each entry of the downloads list.
 #include "app/Startup.h"
 #include "app/Win.h"
 #include "course/SCourse.h"
@@ -83,6 +87,8 @@ int Check(const QString& data) {
     if (q.exec("SELECT body FROM uploads"))
         while (q.next())
             std::printf("upload %s\n", Sha1(q.value(0).toByteArray()).constData());
+    if (q.exec("SELECT val FROM configs WHERE key='wrec'") && q.next())
+        std::printf("watch %s\n", Sha1(q.value(0).toByteArray()).constData());
     if (q.exec("SELECT num FROM metas WHERE key=0"))
         while (q.next())
             std::printf("stored %lld\n", q.value(0).toLongLong());
@@ -102,10 +108,11 @@ int main(int argc, char** argv) {
     if (a.size() == 3 && a[1] == "check") return Check(a[2]);
     const bool download = a.size() == 11 && (a[9] == "download" || a[9] == "download-finish");
     if (a.size() < 9 || a[1] != "run" || (a.size() > 10 && !download)) {
-        std::fprintf(stderr, "usage: killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED [finish]\n"
-                             "       killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED "
-                             "download|download-finish ITEM2\n"
-                             "       killloop-player check DATA\n");
+        std::fprintf(stderr,
+                     "usage: killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED [finish|watch]\n"
+                     "       killloop-player run DATA COURSE LID CID ITEM JOURNAL SEED "
+                     "download|download-finish ITEM2\n"
+                     "       killloop-player check DATA\n");
         return 2;
     }
     const QString data = a[2], course = a[3];
@@ -114,6 +121,7 @@ int main(int argc, char** argv) {
     Journal journal(a[7]);
     QRandomGenerator random(a[8].toUInt());
     const bool finish = a.size() > 9 && a[9] == "finish";
+    const bool watchOnly = a.size() > 9 && a[9] == "watch";
 
     QCoreApplication::setApplicationName("Tarsilo");
     if (!Database::Open(data)) return 3;
@@ -137,9 +145,25 @@ int main(int argc, char** argv) {
     const QString file = course + "/" + QString::fromLatin1(item.toHex()) + ".velo";
     QSet<qint64> journaled; // upload rows already written to the journal
     int lastStored = -1;
-    // Whatever the last step committed: new reports, the resume point.
+    QByteArray lastKept; // sha1 of the kept watch record, "none" when there is none
+    // Whatever the last step committed: new reports, the kept watch record, the resume point.
     auto note = [&] {
         QSqlQuery q;
+        const QByteArray kept = UploadQueue::KeptWatch();
+        const QByteArray keptSha = kept.isEmpty() ? QByteArray("none") : Sha1(kept);
+        if (keptSha != lastKept) {
+            // A kept record that becomes a queued report is journaled as queued first.
+            if (keptSha == "none" && !lastKept.isEmpty() && lastKept != "none") {
+                if (q.exec("SELECT id, body FROM uploads"))
+                    while (q.next())
+                        if (!journaled.contains(q.value(0).toLongLong())) {
+                            journaled.insert(q.value(0).toLongLong());
+                            journal.Line("queued " + Sha1(q.value(1).toByteArray()));
+                        }
+            }
+            lastKept = keptSha;
+            journal.Line("watch " + keptSha);
+        }
         if (q.exec("SELECT id, body FROM uploads"))
             while (q.next())
                 if (!journaled.contains(q.value(0).toLongLong())) {
@@ -164,7 +188,9 @@ int main(int argc, char** argv) {
         return row;
     };
     QObject::connect(win->decoder(), &Decoder::Playing, win, [&](int second, bool) {
-        if (second >= 0) journal.Line("at " + QByteArray::number(second));
+        if (second < 0) return;
+        journal.Line("at " + QByteArray::number(second));
+        note(); // the window has handled this position already: a kept watch record
     });
 
     if (download) {
@@ -226,6 +252,10 @@ int main(int argc, char** argv) {
                 note();
                 QCoreApplication::quit();
             }
+            return;
+        }
+        if (watchOnly) {
+            note();
             return;
         }
         const quint32 dice = random.bounded(100);

@@ -24,9 +24,11 @@
 #include "course/WQuestion.h"
 #include "course/WSegHead.h"
 #include "course/WSegment.h"
+#include "course/SCourses.h"
 #include "course/WSide.h"
 #include "course/WText.h"
 #include "media/Decoder.h"
+#include "net/UploadQueue.h"
 #include "net/UserRecords.h"
 #include "store/Database.h"
 #include "store/Settings.h"
@@ -206,6 +208,9 @@ private Q_SLOTS:
 
     void examsAndPages();
     void farsiTextPage();
+    void lateAnswers();
+    void queuedPassSurvivesRefresh();
+    void watchRecordSurvivesCrash();
 };
 
 void TestExamWindow::examsAndPages() {
@@ -397,6 +402,159 @@ void TestExamWindow::farsiTextPage() {
     QCoreApplication::removeTranslator(&farsi);
     m_settings->SetLanguage("English");
     m_settings->ltr = true;
+}
+
+// Answers that come after the user has moved on. The online exam's start
+// check, answered once another row is open, starts nothing (no exam runs
+// hidden behind the page, none times out unseen); the exam shown again offers
+// "Start Exam". The version notice, answered while a timed exam runs, waits
+// for the exam's end instead of covering it.
+void TestExamWindow::lateAnswers() {
+    QVERIFY(MExam::WriteWaitStart(kOnlineExam, 0)); // no retake wait left from earlier runs
+    QVERIFY(PostFaults(R"({"rules": [{"host": "app", "path": "/player/", "hang": 15},
+                                     {"host": "app", "kind": 50, "hang": 3}],
+                           "version": "30-35"})"));
+    Win win;
+    win.resize(1100, 720);
+    // The replies of the checks, as the window's client ends them.
+    int posts = 0;
+    bool versionAnswered = false;
+    connect(win.network(), &QNetworkAccessManager::finished, &win, [&](QNetworkReply* r) {
+        if (r->operation() == QNetworkAccessManager::PostOperation) ++posts;
+        if (r->url().path().endsWith("/player/")) versionAnswered = true;
+    });
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    SCourse* page = win.sidePanel()->coursePage();
+    MExam* exam = win.playbackArea()->exam();
+    MError* error = win.playbackArea()->error();
+    win.Course(m_lid, m_cid);
+    QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && !page->rows().isEmpty(), 20000);
+    const int refreshPosts = posts;
+
+    auto* online = Row<WExam>(page, kOnlineExam);
+    auto* textRow = Row<WContent>(page, kTextPage);
+    QVERIFY(online && textRow);
+    OpenRow(&win, online);
+    QTRY_VERIFY(exam->isVisible() && exam->exam() == online);
+    ClickButton(&win, exam, exam->startButton());
+    QVERIFY(exam->startButton()->Busy());
+    OpenRow(&win, textRow);
+    QTRY_COMPARE(win.currentRow(), textRow);
+    QTRY_VERIFY_WITH_TIMEOUT(posts > refreshPosts, 10000); // the check has answered "start"
+    QVERIFY(!online->running());
+    QVERIFY(!exam->isVisible());
+    QVERIFY(win.playbackArea()->text()->isVisible());
+    QVERIFY(!versionAnswered);
+    OpenRow(&win, online);
+    QTRY_VERIFY(exam->isVisible() && exam->exam() == online);
+    QVERIFY(!exam->startButton()->Busy());
+    QVERIFY(exam->startButton()->isVisible());
+    QVERIFY(!online->running());
+
+    auto* timed = Row<WExam>(page, kTimedExam);
+    OpenRow(&win, timed);
+    QTRY_VERIFY(exam->exam() == timed);
+    ClickButton(&win, exam, exam->startButton());
+    QTRY_VERIFY(timed->running());
+    QVERIFY(!versionAnswered);
+    QTRY_VERIFY_WITH_TIMEOUT(versionAnswered, 20000);
+    QCoreApplication::processEvents();
+    QVERIFY(timed->running());
+    QVERIFY(exam->isVisible());
+    QVERIFY(exam->clock()->isVisible());
+    QVERIFY(!error->isVisible());
+    ClickButton(&win, exam, exam->endButton());
+    QTRY_VERIFY(!timed->running());
+    QTRY_VERIFY(error->isVisible());
+    QVERIFY(error->message()->text().contains("A new version of the app is available."));
+    QVERIFY(win.sidePanel()->isVisible());
+    QVERIFY(PostFaults("{}"));
+}
+
+// A pass whose report the server refuses stays queued; the next opening's
+// refresh brings the server's user record without that exam, and the stored
+// pass is kept: the gated video stays open.
+void TestExamWindow::queuedPassSurvivesRefresh() {
+    const auto env = CourseEnv();
+    const QString lidHex = QStringLiteral("e7a1%1").arg(
+        QDateTime::currentMSecsSinceEpoch() % 100000000000000000LL, 20, 10, QLatin1Char('0'));
+    QVERIFY(MakeLibrary(m_pub, lidHex, env["CID"], env["LID"]));
+    const QByteArray lid = QByteArray::fromHex(lidHex.toLatin1());
+    QCOMPARE(WAddCourse::Store(lid, m_cid, m_dir.filePath("course2")), WAddCourse::Ok);
+    QVERIFY(PostFaults(R"({"rules": [{"host": "app", "kind": 111, "status": 500}]})"));
+    Win win;
+    win.resize(1100, 720);
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    SCourse* page = win.sidePanel()->coursePage();
+    MExam* exam = win.playbackArea()->exam();
+    QSignalSpy sent(win.uploads(), &UploadQueue::Sent);
+    win.Course(lid, m_cid);
+    QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && !page->rows().isEmpty(), 20000);
+    auto* gate = Row<WExam>(page, kGateExam);
+    QVERIFY(gate && !gate->passed());
+    OpenRow(&win, gate);
+    QTRY_VERIFY(exam->isVisible() && exam->exam() == gate);
+    ClickButton(&win, exam, exam->startButton());
+    QTRY_VERIFY(gate->running());
+    for (WQuestion* q : exam->questions())
+        Choose(&win, exam, q, 0);
+    ClickButton(&win, exam, exam->endButton());
+    QTRY_VERIFY(!gate->running());
+    QVERIFY(gate->passed());
+    QVERIFY(sent.wait(20000));
+    QCOMPARE(sent.last().at(1).toBool(), false); // refused: the report stays queued
+    QCOMPARE(UploadQueue::QueuedExams(lid), QVector<QByteArray>{kGateExam});
+
+    // The next opening: the server's record has no passed exam.
+    ClickAt(&win, page->backButton());
+    QTRY_VERIFY(win.sidePanel()->library()->isVisible() && !win.courseOpen());
+    win.Course(lid, m_cid);
+    QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && win.courseOpen(), 20000);
+    QTRY_VERIFY(Row<WExam>(page, kGateExam) && Row<WExam>(page, kGateExam) != gate);
+    QVERIFY(Row<WExam>(page, kGateExam)->passed());
+    QVERIFY(CourseModel::HasPassed(UserRecords::Load(lid), kGateExam));
+    QVERIFY(PostFaults("{}"));
+    QDir(m_pub + "/" + lidHex).removeRecursively();
+}
+
+// The watched stretches of the play in progress are kept in the database as
+// they grow. A window that goes away without closing (as in a crash) leaves
+// the record; the next start queues it as a watch report with the same body
+// and sends it.
+void TestExamWindow::watchRecordSurvivesCrash() {
+    QVERIFY(PostFaults("{}"));
+    QByteArray kept;
+    {
+        Win win;
+        win.resize(1100, 720);
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        SCourse* page = win.sidePanel()->coursePage();
+        win.Course(m_lid, m_cid);
+        QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && !page->rows().isEmpty(), 20000);
+        QVERIFY(UploadQueue::KeptWatch().isEmpty());
+        QSignalSpy started(win.decoder(), &Decoder::Started);
+        OpenRow(&win, Row<WContent>(page, kLongVideo));
+        QVERIFY(started.wait(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(win.currentSecond() >= 7, 30000);
+        win.decoder()->Seek(30, 0); // finishes the stretch watched so far
+        QTRY_VERIFY_WITH_TIMEOUT(!UploadQueue::KeptWatch().isEmpty(), 10000);
+        kept = UploadQueue::KeptWatch();
+        // A watch report's body: kind 110, the course, the item, its stretches.
+        QCOMPARE(kept.left(2), QByteArray("\x6e\x01", 2));
+        QCOMPARE(kept.mid(18, 24), QByteArray(m_lid + m_cid));
+        QCOMPARE(kept.mid(42, 12), kLongVideo);
+        QVERIFY(kept.size() >= 58 && (kept.size() - 54) % 4 == 0);
+        QCOMPARE(kept.mid(54, 2), QByteArray("\0\0", 2)); // from 0:00
+        QVERIFY(!Posted(110).contains(kept));
+    } // gone without closing: no report queued, the record stays
+    QCOMPARE(UploadQueue::KeptWatch(), kept);
+
+    Win next;
+    QTRY_VERIFY_WITH_TIMEOUT(Posted(110).contains(kept), 20000);
+    QVERIFY(UploadQueue::KeptWatch().isEmpty());
+    QSqlQuery q;
+    QTRY_VERIFY(q.exec("SELECT count(*) FROM uploads WHERE body = x'" + kept.toHex() + "'") && q.next() &&
+                q.value(0).toInt() == 0);
 }
 
 int main(int argc, char** argv) {

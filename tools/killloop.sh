@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# killloop.sh [--rounds N] [--download-rounds D] [--no-build] [BUILD_DIR]
+# killloop.sh [--rounds N] [--download-rounds D] [--watch-rounds W] [--no-build] [BUILD_DIR]
 #
 # Kill -9 at any moment loses nothing. Starts the player (tests/killloop_player.cpp: the
 # real main window, database, media engine and upload queue with a seeded random user)
@@ -13,6 +13,9 @@
 #   - PRAGMA integrity_check is "ok";
 #   - the partial media file is a prefix of the server's file, never longer;
 #   - every report the player had committed is still queued or reached the server;
+#   - the watch record of the play in progress, kept as it grows, is still kept (a
+#     stop may have queued it as its report just before the kill); every record a
+#     kill left behind is queued at the next start and reaches the server in the end;
 #   - the resume point is the last one committed (a kill between a commit and its
 #     journal line may leave a newer one), and while an item plays it is never more
 #     than the player's storing period (10 s of position change) from the position
@@ -23,18 +26,23 @@
 #     the file is complete.
 # Then a last run plays until the file is complete and closes the window, and a last
 # download run lets the worker finish: both files must be byte-identical to the
-# server's, and a start after them sends every queued report.
+# server's. W watch rounds (default 3) follow, in which the user only watches: with the
+# file now whole the play starts at once, and the kill comes after 8 to 14 s, when the
+# play has watched long enough to have a kept watch record. A start after them sends every queued report, every watch
+# record a kill left included.
 # Prints one line per round and the figures as a table; exits non-zero when a check fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=20
 downloads=
+watches=3
 build=$root/build/dev
 make=1
 while [ $# -gt 0 ]; do
     case $1 in
     --rounds) rounds=$2; shift 2 ;;
     --download-rounds) downloads=$2; shift 2 ;;
+    --watch-rounds) watches=$2; shift 2 ;;
     --no-build) make=0; shift ;;
     *) build=$1; shift ;;
     esac
@@ -70,7 +78,7 @@ if [ "${KILLLOOP_INSIDE:-}" != 1 ]; then
     echo '{"rules":[{"host":"dl*","rate":65536}]}' >"$work/faults.json"
     KILLLOOP_INSIDE=1 KILLLOOP_WORK=$work NETBOX_PUBLISHER=$pub NETBOX_FAULTS=$work/faults.json \
         QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$root/tools/netbox.sh" "$0" --rounds "$rounds" \
-        --download-rounds "$downloads" "$build"
+        --download-rounds "$downloads" --watch-rounds "$watches" "$build"
     rc=$?
     [ "$rc" -eq 0 ] && rm -rf "$work" || echo "killloop: kept $work" >&2
     exit "$rc"
@@ -90,7 +98,8 @@ local2=$course/$item2.velo
 size2=$(stat -c %s "$served2")
 : >"$journal"
 failures=0 integrity_ok=0 prefix_ok=0 reports_ok=0 resume_ok=0 settings_ok=0 lost_max=0
-dl_prefix_ok=0 dl_entry_ok=0 dl_kept=0 last2=0
+dl_prefix_ok=0 dl_entry_ok=0 dl_kept=0 last2=0 watch_rounds=0 watch_ok=0
+: >"$work/carried" # sha1 of each watch record a kill left in the database
 # The order of the rounds: P plays, D downloads, the D rounds spread among the P rounds.
 plan=""
 for ((i = 1; i <= rounds; i++)); do
@@ -133,6 +142,19 @@ for ((round = 1; round <= total; round++)); do
     missing=$(comm -23 <(sed -n 's/^queued //p' "$journal" | sort -u) \
         <({ sed -n 's/^upload //p' "$work/check"; received; } | sort -u) | wc -l)
     [ "$missing" -eq 0 ] && reports_ok=$((reports_ok + 1)) || verdict+=" reports-lost=$missing"
+    # The watch record the journal saw last is still kept, unless a stop queued it.
+    kept=$(sed -n 's/^watch //p' "$work/check")
+    [ -n "$kept" ] && echo "$kept" >>"$work/carried"
+    journaled_watch=$(sed -n 's/^watch //p' "$journal" | tail -1)
+    watch_step=$(grep -E '^(watch|stopping)' "$journal" | tail -1)
+    if [ -n "$journaled_watch" ] && [ "$journaled_watch" != none ]; then
+        watch_rounds=$((watch_rounds + 1))
+        if [ -n "$kept" ] || [ "$watch_step" = stopping ]; then
+            watch_ok=$((watch_ok + 1))
+        else
+            verdict+=" watch-lost"
+        fi
+    fi
     # The resume point: the last committed one, or a newer one whose journal line the
     # kill cut off; the player stores it every 10 s of position change while playing.
     stored=$(sed -n 's/^stored //p' "$work/check" | tail -1)
@@ -199,6 +221,42 @@ if [ "$downloads" -gt 0 ]; then
 else
     dl_finish_rc=- identical2=-
 fi
+# The watch rounds: killed while the play runs from the whole file.
+for ((w = 1; w <= watches; w++)); do
+    from=$(($(wc -l <"$journal") + 1))
+    "$player" run "$data" "$course" "$lid" "$cid" "$item" "$journal" $((RANDOM * 32768 + RANDOM)) watch \
+        >>"$work/player.log" 2>&1 &
+    pid=$!
+    ms=$((8000 + RANDOM % 6000))
+    sleep "$((ms / 1000)).$(printf '%03d' $((ms % 1000)))"
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    echo "killed" >>"$journal"
+    "$player" check "$data" >"$work/check" 2>>"$work/player.log"
+    kept=$(sed -n 's/^watch //p' "$work/check")
+    [ -n "$kept" ] && echo "$kept" >>"$work/carried"
+    journaled_watch=$(sed -n 's/^watch //p' "$journal" | tail -1)
+    watch_step=$(grep -E '^(watch|stopping)' "$journal" | tail -1)
+    verdict=""
+    if [ -n "$journaled_watch" ] && [ "$journaled_watch" != none ]; then
+        watch_rounds=$((watch_rounds + 1))
+        if [ -n "$kept" ] || [ "$watch_step" = stopping ]; then
+            watch_ok=$((watch_ok + 1))
+        else
+            verdict=" watch-lost"
+            failures=$((failures + 1))
+        fi
+    fi
+    # A play that has watched 12 s or more without a seek or a stop has a record to keep.
+    watched=$(tail -n +"$from" "$journal" | awk '/^at / {if (first == "") first = $2; last = $2}
+        END {print (first == "" ? 0 : last - first)}')
+    if [ "$watched" -ge 12 ] && [ -z "$kept" ]; then
+        verdict+=" watch-not-kept(${watched}s)"
+        failures=$((failures + 1))
+    fi
+    printf 'watch round %d  killed after %5d ms  watched %3d s  kept watch record %s  %s\n' "$w" "$ms" \
+        "$watched" "${kept:-none}" "${verdict:-ok}"
+done
 timeout 20 "$player" run "$data" "$course" "$lid" "$cid" "$item" "$journal" 2 >>"$work/player.log" 2>&1
 "$player" check "$data" >"$work/check" 2>>"$work/player.log"
 queued=$(sed -n 's/^queued //p' "$journal" | sort -u | wc -l)
@@ -209,6 +267,10 @@ missing=$(comm -23 <(sed -n 's/^queued //p' "$journal" | sort -u) \
     <({ sed -n 's/^upload //p' "$work/check"; received; } | sort -u) | wc -l)
 
 dl_rows=$(grep -c '^download ' "$work/check" || true)
+# Every watch record a kill left became a queued report with the same body.
+carried=$(wc -l <"$work/carried")
+carried_missing=$(comm -23 <(sort -u "$work/carried") \
+    <({ sed -n 's/^upload //p' "$work/check"; received; } | sort -u) | wc -l)
 files=$(( $([ "$identical" = yes ] && echo 1 || echo 0) + $([ "$identical2" = yes ] && echo 1 || echo 0) ))
 
 echo
@@ -223,9 +285,11 @@ echo "| Files byte-identical after resuming to the end | $files of $([ "$downloa
 echo "| Reports queued (committed) vs received by the server | $queued queued; $took received, distinct, in $posts posts ($((posts - took)) sent twice); still queued: $still; lost: $missing |"
 echo "| Resume point kept | $resume_ok of $total; most progress a kill cost: $lost_max s (the position is stored every 10 s of play and when a play stops) |"
 echo "| Settings write kept | $settings_ok of $total |"
+echo "| Watch record of the play in progress kept across the kill | $watch_ok of $watch_rounds rounds killed with one; $carried left by kills, $((carried - carried_missing)) of them queued at the next start and sent |"
 [ "$identical" = yes ] || failures=$((failures + 1))
 if [ "$downloads" -gt 0 ]; then
     [ "$identical2" = yes ] && [ "$dl_rows" -eq 0 ] || failures=$((failures + 1))
 fi
 [ "$missing" -eq 0 ] || failures=$((failures + 1))
+[ "$carried_missing" -eq 0 ] || failures=$((failures + 1))
 [ "$failures" -eq 0 ]

@@ -162,6 +162,7 @@ void WMain::HideAll() {
     m_load->Hide();
     m_error->hide();
     m_exam->hide();
+    m_exam->Leave();
     m_text->hide();
     m_image->hide();
     m_foot->hide();

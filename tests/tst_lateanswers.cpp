@@ -1,0 +1,207 @@
+// Course answers that come after the user has moved on, through the real main
+// window under X against the test publisher server in the network sandbox,
+// with courses this test writes into the server's publisher folder. A course
+// picture held back by the server until another course is open is stored for
+// its own course and shows at that course's next opening, never over the
+// other; the description of a course removed from the library while its
+// request ran writes nothing (no user record, no folder, no pictures).
+#include "UserClick.h"
+
+#include "app/Win.h"
+#include "course/SCourse.h"
+#include "course/SCourses.h"
+#include "course/WCourse.h"
+#include "course/WSide.h"
+#include "net/UserRecords.h"
+#include "store/Database.h"
+#include "store/Settings.h"
+#include "view/MImage.h"
+#include "view/WMain.h"
+#include "widgets/BButton.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestServer.h"
+
+namespace {
+using TestServer::Control;
+const QByteArray kLid = QByteArray::fromHex("1a7e00d0c0ffee00000000a1");
+const QByteArray kPictured = QByteArray::fromHex("1a7e00d0c0ffee00000000c1");
+const QByteArray kPlain = QByteArray::fromHex("1a7e00d0c0ffee00000000c2");
+const QByteArray kGoneLid = QByteArray::fromHex("1a7e00d0c0ffee00000000a2");
+const QByteArray kGone = QByteArray::fromHex("1a7e00d0c0ffee00000000c3");
+const QString kCover = QStringLiteral("late-cover-c1.png");
+const QString kGoneCover = QStringLiteral("late-cover-c3.png");
+
+QString PublisherDir() {
+    return qEnvironmentVariable("TARSILO_PUBLISHER_DIR");
+}
+
+bool WriteJson(const QString& path, const QJsonDocument& doc) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(doc.toJson()) > 0;
+}
+
+// A course on the server: its name, its picture (none when empty) and one text page.
+bool WriteCourse(const QByteArray& lid, const QByteArray& cid, const QString& name, const QString& img) {
+    const QString dir = PublisherDir() + "/" + lid.toHex() + "/" + cid.toHex();
+    QJsonObject info{{"name", name}, {"desc", "<p>About it.</p>"}};
+    if (!img.isEmpty()) info.insert("img", img);
+    const QJsonArray data{QJsonObject{{"_id", QString(cid.toHex().left(20)) + "0b01"},
+                                      {"type", "txt"},
+                                      {"stat", 1},
+                                      {"name", name + " page"},
+                                      {"text", "<p>Text.</p>"}}};
+    return WriteJson(dir + "/info.json", QJsonDocument(info)) &&
+           WriteJson(dir + "/data.json", QJsonDocument(data));
+}
+
+bool WritePicture(const QString& name) {
+    QDir().mkpath(PublisherDir() + "/img");
+    QImage picture(64, 36, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    return picture.save(PublisherDir() + "/img/" + name, "PNG");
+}
+
+// A library row; described rows carry a name, so the library asks nothing for them.
+bool StoreRow(const QByteArray& lid, const QByteArray& cid, const QString& path, const QByteArray& info) {
+    QSqlQuery q;
+    q.prepare("REPLACE INTO courses (lid, cid, info, path, last) VALUES (?, ?, ?, ?, ?)");
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    q.addBindValue(info);
+    q.addBindValue(path);
+    q.addBindValue(QDateTime::currentMSecsSinceEpoch());
+    return q.exec();
+}
+
+int Count(const QString& sql) {
+    QSqlQuery q;
+    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+}
+} // namespace
+
+class TestLateAnswers : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    Settings m_settings;
+
+    static WCourse* LibraryRow(Win& win, const QByteArray& cid) {
+        for (WCourse* row : win.sidePanel()->library()->findChildren<WCourse*>())
+            if (row->cid() == cid && row->isVisible()) return row;
+        return nullptr;
+    }
+    // Opens a course with a click on its library row.
+    static void Open(Win& win, const QByteArray& cid) {
+        QTRY_VERIFY(LibraryRow(win, cid));
+        USER_CLICK(LibraryRow(win, cid)->nameLabel());
+        QTRY_VERIFY_WITH_TIMEOUT(win.courseOpen() && win.sidePanel()->coursePage()->isVisible(), 20000);
+    }
+    static void BackToLibrary(Win& win) {
+        USER_CLICK(win.sidePanel()->coursePage()->backButton());
+        QTRY_VERIFY(win.sidePanel()->library()->isVisible());
+        QVERIFY(!win.courseOpen());
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(WriteCourse(kLid, kPictured, "Pictured", kCover));
+        QVERIFY(WriteCourse(kLid, kPlain, "Plain", QString()));
+        QVERIFY(WriteCourse(kGoneLid, kGone, "Gone", kGoneCover));
+        QVERIFY(WritePicture(kCover));
+        QVERIFY(WritePicture(kGoneCover));
+        QVERIFY(Database::Open(m_dir.filePath("data")));
+        Settings::setInstance(&m_settings);
+        m_settings.SetLanguage("English");
+        m_settings.ltr = true;
+        QVERIFY(Control("/reset"));
+    }
+    void cleanupTestCase() {
+        Settings::setInstance(nullptr);
+        QDir(PublisherDir() + "/" + kLid.toHex()).removeRecursively();
+        QDir(PublisherDir() + "/" + kGoneLid.toHex()).removeRecursively();
+        QFile::remove(PublisherDir() + "/img/" + kCover);
+        QFile::remove(PublisherDir() + "/img/" + kGoneCover);
+    }
+
+    // The library asks for the description of a just-added course; the user
+    // removes the course before the answer comes.
+    void descriptionOfRemovedCourse() {
+        const QString folder = m_dir.filePath("gone");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(StoreRow(kGoneLid, kGone, folder, "{}"));
+        QVERIFY(Control("/faults", R"({"rules":[{"host":"app","kind":11,"hang":3}]})"));
+        Win win;
+        int answered = 0;
+        connect(win.network(), &QNetworkAccessManager::finished, &win, [&answered](QNetworkReply* r) {
+            if (r->operation() == QNetworkAccessManager::PostOperation) ++answered;
+        });
+        win.resize(1000, 650);
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        QTRY_VERIFY(LibraryRow(win, kGone));
+        QVERIFY(!LibraryRow(win, kGone)->described());
+        LibraryRow(win, kGone)->DeleteCourse(); // as after the menu's confirmation
+        QTRY_VERIFY(!LibraryRow(win, kGone));
+        QTRY_VERIFY_WITH_TIMEOUT(answered == 1, 15000);
+        QCoreApplication::processEvents();
+        QCOMPARE(Count("SELECT count(*) FROM courses"), 0);
+        QCOMPARE(
+            Count(QString("SELECT count(*) FROM configs WHERE key = '%1'").arg(UserRecords::Key(kGoneLid))),
+            0);
+        QVERIFY(!QDir(folder + "/data").exists());
+        QVERIFY(!LibraryRow(win, kGone));
+        QVERIFY(Control("/reset"));
+    }
+
+    // The picture of the first course is held back until the second is open.
+    void latePictureOfAnotherCourse() {
+        const QString first = m_dir.filePath("pictured");
+        const QString second = m_dir.filePath("plain");
+        QVERIFY(StoreRow(kLid, kPictured, first, R"({"name":"Pictured"})"));
+        QVERIFY(StoreRow(kLid, kPlain, second, R"({"name":"Plain"})"));
+        QVERIFY(
+            Control("/faults",
+                    QString(R"({"rules":[{"host":"app","path":"/img/%1","hang":4}]})").arg(kCover).toUtf8()));
+        Win win;
+        win.resize(1000, 650);
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        MImage* poster = win.playbackArea()->image();
+
+        Open(win, kPictured);
+        QVERIFY(!QFile::exists(first + "/data/" + kCover));
+        BackToLibrary(win);
+        Open(win, kPlain);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(first + "/data/" + kCover), 15000);
+        QCoreApplication::processEvents();
+        QVERIFY(poster->Poster().isNull()); // the open course has no picture
+        QVERIFY(!QFile::exists(second + "/data/" + kCover));
+
+        // Its own course shows it at the next opening.
+        QVERIFY(Control("/reset"));
+        BackToLibrary(win);
+        Open(win, kPictured);
+        QTRY_VERIFY(!poster->Poster().isNull());
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setApplicationName("Tarsilo");
+    TestLateAnswers test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_lateanswers.moc"
