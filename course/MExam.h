@@ -47,6 +47,9 @@ public:
     void SetReport(Report report) { m_report = std::move(report); }
     // The course's "data" folder, where question pictures are.
     void SetFolder(const QString& folder) { m_folder = folder; }
+    // Bands at the edges that the playback area's own controls cover (head bar
+    // above, side-panel toggle and clock below): the questions scroll between them.
+    void KeepClear(const QMargins& bands) { setViewportMargins(bands); }
 
     // Shows the overlay for exam (nullptr: an empty page).
     void Show(WExam* exam);
