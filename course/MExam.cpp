@@ -210,7 +210,9 @@ void MExam::BuildPage() {
     auto* headLayout = new QVBoxLayout(head);
     headLayout->setContentsMargins(20, 20, 20, 20);
     headLayout->setSpacing(0);
-    const QString name = m_exam ? m_exam->row().nameKey : QString();
+    // The exam's name as the publisher wrote it (the name key is lower-cased
+    // for search), as text: the title's markup is ours.
+    const QString name = m_exam ? m_exam->row().name.toHtmlEscaped() : QString();
     m_title =
         new QLabel(QStringLiteral("<div style='font-size: 18px; font-weight: bold; text-align: center'>") +
                        name + QStringLiteral("</div>"),

@@ -226,9 +226,9 @@ private Q_SLOTS:
                      "<span style='white-space: nowrap'>\uE002 حداقل درصد صحیح: 60</span>     "
                      "<span style='white-space: nowrap'>\uE000 مدت آزمون: 2 دقیقه</span>     "
                      "<span style='white-space: nowrap'>\uE003 شرکت مجدد: 1 ساعت</span></div>"));
-        // On the page: the name key heads the badges.
+        // On the page: the name as written heads the badges.
         Fixture f(ExamItem(1, 0, 0, 0, false, true));
-        QVERIFY(f.overlay.title()->text().contains(">check one</div>"));
+        QVERIFY(f.overlay.title()->text().contains(">Check One</div>"));
         QVERIFY(f.overlay.badges()->text().contains(QStringLiteral("\uE001")));
         QVERIFY(!f.overlay.badges()->text().contains(QStringLiteral("\uE004")));
     }
