@@ -242,7 +242,7 @@ void TestExamWindow::examsAndPages() {
     QTRY_VERIFY(exam->isVisible());
     QCOMPARE(exam->exam(), gate);
     QVERIFY(gate->selected());
-    QVERIFY(exam->title()->text().contains("first check"));
+    QVERIFY(exam->title()->text().contains("First check"));
     QCOMPARE(exam->questions().size(), 4);
 
     // Take it: every right option, by clicks; the pass opens the video.
