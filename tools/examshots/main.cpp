@@ -4,6 +4,8 @@
 //   exam-<Language>-running.png  the questions, two options chosen
 //   exam-<Language>-result.png   after "End Exam": the result and the retake countdown
 //   dialog-<Language>.png        the restart question of the settings page
+//   course-<Language>.png        the demo course's page (English names and
+//                                descriptions) with the exam row selected
 //
 //   QT_QPA_PLATFORM=offscreen examshots OUT_DIR
 #include "widgets/StyleSheet.h"
@@ -11,6 +13,9 @@
 #include "course/MExam.h"
 #include "course/WExam.h"
 #include "course/WQuestion.h"
+#include "course/WContent.h"
+#include "course/SCourse.h"
+#include "course/WSide.h"
 #include "course/WinApi.h"
 #include "model/CourseModel.h"
 #include "store/Database.h"
@@ -63,6 +68,7 @@ QJsonObject FirstCheck() {
         {"type", "exm"},
         {"stat", 1},
         {"name", "First check"},
+        {"desc", "<p>Pass it to open the second segment.</p>"},
         {"exam", QJsonObject{{"time", 3}, {"mark", 60}, {"wait", 2}, {"preq", 1}, {"online", 0}}},
         {"items", QJsonArray{q("64d1e0a0c0ffee0000000001", "<p>What moves in the welcome video?</p>",
                                {"A test pattern", "A cat", "Nothing", "A train"}),
@@ -141,6 +147,26 @@ int main(int argc, char** argv) {
         dialog->SetText(QCoreApplication::translate("SSettings", "Language Change Restart."), true);
         Save(dialog, out.filePath("dialog-" + language + ".png"));
         delete dialog;
+
+        WSide side(&win);
+        side.resize(350, 420);
+        side.show();
+        side.OpenCourse(dir.path(), QJsonObject{{"name", "Tarsilo Demo Course"}},
+                        QJsonArray{QJsonObject{{"_id", "64d1e0a0c0ffee00000000f1"},
+                                               {"type", "vid"},
+                                               {"stat", 1},
+                                               {"name", "Welcome"},
+                                               {"time", 120},
+                                               {"cdn", QJsonArray{1, 0}},
+                                               {"desc", "<p>Start here.</p>"}},
+                                   QJsonObject{{"type", "seg"},
+                                               {"stat", 1},
+                                               {"name", "Getting started"},
+                                               {"desc", "<p>Video, audio, reading and a first exam.</p>"}},
+                                   FirstCheck()},
+                        {});
+        side.coursePage()->rows().last()->SetSelected(true);
+        Save(&side, out.filePath("course-" + language + ".png"));
         QCoreApplication::removeTranslator(&translator);
     }
     return 0;
