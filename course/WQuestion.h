@@ -8,6 +8,7 @@
 class QButtonGroup;
 class QRandomGenerator;
 class LImage;
+class QLabel;
 
 // One exam question: "number. desc", its picture (when the question names
 // one) and its options in a two-column grid of four places. The first option
@@ -40,10 +41,12 @@ public:
     QButtonGroup* buttons() const { return m_group; }
     const std::array<int, kPlaces>& places() const { return m_places; }
     LImage* image() const { return m_image; }
+    QLabel* text() const { return m_text; }
 
 private:
     QByteArray m_id;
     QButtonGroup* m_group;
     LImage* m_image = nullptr;
+    QLabel* m_text = nullptr;
     std::array<int, kPlaces> m_places{{0, 1, 2, 3}};
 };

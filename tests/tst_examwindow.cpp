@@ -269,7 +269,7 @@ void TestExamWindow::examsAndPages() {
     QTRY_VERIFY(exam->isVisible());
     QCOMPARE(exam->exam(), gate);
     QVERIFY(gate->selected());
-    QVERIFY(exam->title()->text().contains("first check"));
+    QVERIFY(exam->title()->text().contains("First check"));
     QCOMPARE(exam->questions().size(), 4);
 
     // Take it: every right option, by clicks; the pass opens the video.
@@ -305,7 +305,7 @@ void TestExamWindow::examsAndPages() {
     ClickButton(&win, exam, exam->endButton());
     QTRY_VERIFY(!gate->running());
     QVERIFY(gate->passed());
-    QVERIFY(exam->result()->text().contains(QStringLiteral("4 از 4")));
+    QVERIFY(exam->result()->text().contains(QStringLiteral("4 of 4")));
     QVERIFY(exam->result()->text().contains("#098"));
     exam->verticalScrollBar()->setValue(exam->verticalScrollBar()->maximum());
     QTest::qWait(50);
@@ -334,10 +334,10 @@ void TestExamWindow::examsAndPages() {
     auto* online = Row<WExam>(page, kOnlineExam);
     OpenRow(&win, online);
     QTRY_VERIFY(exam->isVisible() && exam->exam() == online);
-    QVERIFY(exam->badges()->text().contains(QStringLiteral("مدت آزمون: 5 دقیقه")));
+    QVERIFY(exam->badges()->text().contains(QStringLiteral("Duration: 5 minutes")));
     ClickButton(&win, exam, exam->startButton());
     QTRY_VERIFY_WITH_TIMEOUT(exam->retakeNotice()->isVisible(), 10000);
-    QVERIFY(exam->retakeNotice()->text().startsWith(QStringLiteral("› شرکت مجدد در آزمون پس از: ")));
+    QVERIFY(exam->retakeNotice()->text().startsWith(QStringLiteral("› Retake the exam after: ")));
     QVERIFY(exam->retakeNotice()->text().endsWith("2:0") || exam->retakeNotice()->text().endsWith(":59"));
     QVERIFY(!exam->startButton()->isVisible());
     QVERIFY(!online->running());
