@@ -23,9 +23,11 @@ struct FaultAction {
     bool hasBody = false; // answer this body (status, or 200) instead of the real answer
     std::string body;     // the body, already repeated "repeat" times
     bool drop = false;    // close the connection without any answer (not even a status line)
+    bool portal = false;  // answer like a captive portal: 200 with an HTML sign-in page
+    bool whole = false;   // a content server that ignores "bytes": 200 with the whole file
     std::string name;     // the rule as written, for the logs
 
-    bool Any() const { return status || cut >= 0 || rate > 0 || hangMs > 0 || hasBody || drop; }
+    bool Any() const { return status || cut >= 0 || rate > 0 || hangMs > 0 || hasBody || drop || portal || whole; }
 };
 
 // What a rule is matched against.
