@@ -260,6 +260,17 @@ private Q_SLOTS:
             << rule(R"({"host":"dl*","request":1,"cut":100000})") << qint64(0) << 0 << none << true;
         QTest::newRow("cut 5000 bytes into a resumed range, on every host")
             << rule(R"({"host":"dl*","request":1,"cut":5000})") << half << 0 << none << true;
+        QTest::newRow("captive portal page on the first request of every host")
+            << rule(R"({"host":"dl*","request":1,"portal":true})") << qint64(0) << 0 << none << true;
+        QTest::newRow("captive portal page on a resumed range")
+            << rule(R"({"host":"dl*","request":1,"portal":true})") << half << 0 << none << true;
+        QTest::newRow("whole file with bytes ignored on a resumed range")
+            << rule(R"({"host":"dl*","request":1,"whole":true})") << half << 0 << none << true;
+        QTest::newRow("wrong length on a resumed range")
+            << rule(R"({"host":"dl*","request":1,"body":"0123456789","repeat":1000})") << half << 0 << none
+            << true;
+        QTest::newRow("empty 200 on a resumed range")
+            << rule(R"({"host":"dl*","request":1,"body":""})") << half << 0 << none << true;
         QTest::newRow("stall with no bytes")
             << rule(R"({"host":"dl2","request":1,"hang":4})") << qint64(0) << 0 << none << true;
         QTest::newRow("slow link, 50 KB/s")
