@@ -540,7 +540,7 @@ private Q_SLOTS:
         const bool pass = done && disk == want && handshakes >= 2 && overHttps == 0;
         qInfo().noquote()
             << QString("MATRIX|untrusted certificate on dl0 (download worker)|%1|-|"
-                       "https refused in %2 handshakes, 0 requests sent; http r@bytes %3|%4 / %5 %6|%7")
+                       "https refused in %2 handshakes, 0 requests sent; http r@bytes %3|%4 / %5 %6|%7|%8")
                    .arg(entry->state > 0 ? QString::number(entry->state) : QString("none"))
                    .arg(handshakes)
                    .arg(tries.join(' '))
@@ -549,7 +549,8 @@ private Q_SLOTS:
                    .arg(disk == want ? "identical"
                         : prefix     ? "prefix"
                                      : "WRONG BYTES")
-                   .arg(pass ? "pass" : "FAIL");
+                   .arg(pass ? "pass" : "FAIL")
+                   .arg(Requests().size());
         QVERIFY(done);
         QVERIFY(entry->state <= 0);
         QVERIFY(disk == want);

@@ -5,7 +5,7 @@
 // disk: byte-identical to the server's when it is complete, otherwise a prefix of it,
 // never a wrong byte and never longer.
 //
-// Every row also prints one line "MATRIX|fault|code|overlay|playback|bytes|verdict" that
+// Every row also prints one line "MATRIX|fault|code|overlay|playback|bytes|verdict|requests" that
 // tools/faultmatrix.sh turns into the table.
 #include "view/MError.h"
 #include "app/Startup.h"
@@ -201,13 +201,14 @@ private Q_SLOTS:
                                                  : "WRONG BYTES");
         const bool pass =
             over && shown == code && prefix && identical == complete && (code != 0 || played >= 1);
-        qInfo().noquote() << QString("MATRIX|%1|%2|%3|%4|%5|%6")
+        qInfo().noquote() << QString("MATRIX|%1|%2|%3|%4|%5|%6|%7")
                                  .arg(QTest::currentDataTag())
                                  .arg(shown ? QString::number(shown) : "none")
                                  .arg(overlay)
                                  .arg(played >= 1 ? QString("played to %1 s").arg(played) : "did not start")
                                  .arg(bytes)
-                                 .arg(pass ? "pass" : "FAIL");
+                                 .arg(pass ? "pass" : "FAIL")
+                                 .arg(m_content.Log().size());
 
         QVERIFY(over);
         QCOMPARE(shown, code);
@@ -312,13 +313,14 @@ private Q_SLOTS:
         MError e;
         e.Show(h.errors[0].code, h.errors[0].detail, h.errors[0].text);
         const QByteArray disk = ReadAll(local);
-        qInfo().noquote() << QString("MATRIX|volume full while streaming|13|%1|stopped|%2 / %3 %4|%5")
+        qInfo().noquote() << QString("MATRIX|volume full while streaming|13|%1|stopped|%2 / %3 %4|%5|%6")
                                  .arg(e.message()->text())
                                  .arg(disk.size())
                                  .arg(m_server.size())
                                  .arg(m_server.startsWith(disk) ? "prefix" : "WRONG BYTES")
                                  .arg(m_server.startsWith(disk) && disk.size() < m_server.size() ? "pass"
-                                                                                                 : "FAIL");
+                                                                                                 : "FAIL")
+                                 .arg(m_content.Log().size());
         QVERIFY(disk.size() < m_server.size());
         QVERIFY(m_server.startsWith(disk));
 
