@@ -128,9 +128,9 @@ private:
     qint64 m_size = 0;
     std::unique_ptr<QNetworkAccessManager> m_network; // made in this thread
     QNetworkReply* m_reply = nullptr;
-    int m_replyPlace = 0; // place in m_hosts of the pair the reply used
-    int m_replyPairs = 1; // list length when it was sent
-    int m_replyHost = 0;  // host number it went to
+    int m_replyPlace = 0;   // place in m_hosts of the pair the reply used
+    int m_replyPairs = 1;   // list length when it was sent
+    int m_replyHost = 0;    // host number it went to
     qint64 m_replyFrom = 0; // the first byte it asked for
     enum class Verdict { Unknown, Accepted, Rejected };
     Verdict m_verdict = Verdict::Unknown; // of the reply in flight

@@ -11,7 +11,8 @@ public:
     // announces a length (`announced` -1: none) and has no content encoding, exactly
     // size - from bytes. A captive portal's sign-in page, a server that ignores the
     // range and sends the whole file, a short or an empty body all fail it.
-    static bool Acceptable(int status, qint64 announced, const QByteArray& encoding, qint64 from, qint64 size);
+    static bool Acceptable(int status, qint64 announced, const QByteArray& encoding, qint64 from,
+                           qint64 size);
     // How many of `n` bytes received for position `at` may be written without passing
     // `size` (an answer without a length can run on past the file's end).
     static qint64 Room(qint64 at, qint64 n, qint64 size);

@@ -257,8 +257,8 @@ void TestDownloader::onlyAskedBytesLand_data() {
     QTest::addColumn<QByteArray>("faults");
     QTest::newRow("captive portal") << QByteArray(R"({"rules":[{"host":"dl*","portal":true}]})");
     QTest::newRow("whole file, bytes ignored") << QByteArray(R"({"rules":[{"host":"dl*","whole":true}]})");
-    QTest::newRow("wrong length")
-        << QByteArray(R"({"rules":[{"host":"dl*","body":"0123456789","repeat":1000}]})");
+    QTest::newRow("wrong length") << QByteArray(
+        R"({"rules":[{"host":"dl*","body":"0123456789","repeat":1000}]})");
     QTest::newRow("empty 200") << QByteArray(R"({"rules":[{"host":"dl*","body":""}]})");
 }
 

@@ -412,7 +412,8 @@ private Q_SLOTS:
     void onlyAskedBytesLand_data() {
         QTest::addColumn<QByteArray>("faults");
         QTest::newRow("captive portal") << QByteArray(R"({"rules":[{"host":"dl*","portal":true}]})");
-        QTest::newRow("whole file, bytes ignored") << QByteArray(R"({"rules":[{"host":"dl*","whole":true}]})");
+        QTest::newRow("whole file, bytes ignored")
+            << QByteArray(R"({"rules":[{"host":"dl*","whole":true}]})");
         QTest::newRow("wrong length")
             << QByteArray(R"({"rules":[{"host":"dl*","body":"0123456789","repeat":1000}]})");
         QTest::newRow("empty 200") << QByteArray(R"({"rules":[{"host":"dl*","body":""}]})");

@@ -272,7 +272,8 @@ private Q_SLOTS:
         h.Play(item);
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return !h.errors.isEmpty() || (QFileInfo(local).size() >= m_server.size() && h.LastSecond() >= 1);
+                return !h.errors.isEmpty() ||
+                       (QFileInfo(local).size() >= m_server.size() && h.LastSecond() >= 1);
             },
             30000));
         h.StopAndWait();

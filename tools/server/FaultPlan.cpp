@@ -5,9 +5,8 @@
 #include <cmath>
 
 bool FaultPlan::ParseRule(const QJsonObject& o, Rule& rule, std::string& why) {
-    static const QStringList known = {"host", "request", "scheme", "path", "kind",  "status",
-                                      "cut",  "rate",    "hang",   "body", "repeat", "drop",
-                                      "portal", "whole"};
+    static const QStringList known = {"host", "request", "scheme", "path",   "kind", "status", "cut",
+                                      "rate", "hang",    "body",   "repeat", "drop", "portal", "whole"};
     for (const QString& key : o.keys())
         if (!known.contains(key)) {
             why = "unknown rule key \"" + key.toStdString() + "\"";

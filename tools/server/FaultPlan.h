@@ -1,7 +1,9 @@
 #pragma once
 // Misbehaviour that a test asks for before it runs: per host and request number a status,
-// a cut connection, a slow rate or no answer at all; plus overrides of the course stamp,
-// the version answer and the exam waits, and the hosts that present an untrusted certificate. See README.md for the JSON form.
+// a cut connection, a slow rate, no answer at all, a captive portal's page or the whole
+// file whatever range was asked; plus overrides of the course stamp, the version answer and
+// the exam waits, and the hosts that present an untrusted certificate. See README.md for the
+// JSON form.
 //
 // Called from every connection thread; all members are guarded by m_lock.
 
@@ -27,7 +29,9 @@ struct FaultAction {
     bool whole = false;   // a content server that ignores "bytes": 200 with the whole file
     std::string name;     // the rule as written, for the logs
 
-    bool Any() const { return status || cut >= 0 || rate > 0 || hangMs > 0 || hasBody || drop || portal || whole; }
+    bool Any() const {
+        return status || cut >= 0 || rate > 0 || hangMs > 0 || hasBody || drop || portal || whole;
+    }
 };
 
 // What a rule is matched against.
