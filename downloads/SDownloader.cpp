@@ -1,4 +1,5 @@
 #include "downloads/SDownloader.h"
+#include "model/ContentAnswer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,6 +62,7 @@ void SDownloader::End(double fraction, int code, int arg) {
 void SDownloader::Begin(const DownloadEntryPtr& entry, const QString& urlTemplate, const QString& path,
                         qint64 size) {
     m_outcome = -1;
+    m_idle = 0;
     m_entry = entry;
     m_template = urlTemplate;
     m_expected = size;
@@ -111,6 +113,11 @@ void SDownloader::Fetch(int revision, int server, int retry) {
         m_template.arg(retry % 2 ? QStringLiteral("s") : QString(), QString::number(server)) + query;
     QNetworkRequest request{QUrl(address)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // The body as stored, so that its announced length is the number of bytes it
+    // carries (the client would otherwise ask for a compressed one).
+    request.setRawHeader("Accept-Encoding", "identity");
+    m_verdict = Verdict::Unknown;
+    m_from = m_file.pos();
     m_reply = m_network->get(request);
     QNetworkReply* reply = m_reply;
     connect(reply, &QIODevice::readyRead, this, &SDownloader::Receive);
@@ -119,15 +126,40 @@ void SDownloader::Fetch(int revision, int server, int retry) {
     });
 }
 
+bool SDownloader::Judge(QNetworkReply* reply) const {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    return ContentAnswer::Acceptable(status, length.isValid() ? length.toLongLong() : -1,
+                                     reply->rawHeader("Content-Encoding"), m_from, m_expected);
+}
+
+bool SDownloader::Pause() {
+    // Halt cannot arrive while this sleeps, so running is watched instead.
+    for (int i = 0; i < m_retrySteps && running; ++i)
+        QThread::msleep(retryStepMs);
+    return running;
+}
+
 void SDownloader::Receive() {
     QNetworkReply* reply = m_reply;
     if (!reply || !running || reply->error() != QNetworkReply::NoError) return;
     if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 300) return;
+    if (m_verdict == Verdict::Unknown) m_verdict = Judge(reply) ? Verdict::Accepted : Verdict::Rejected;
+    if (m_verdict == Verdict::Rejected) {
+        // Not the asked bytes (a sign-in page, the whole file, another length): none
+        // of it is written; Finish treats it as a failed reply.
+        reply->abort();
+        return;
+    }
     const QByteArray data = reply->readAll();
     if (data.isEmpty()) return;
-    const qint64 written = m_file.write(data);
-    if (written == data.size()) {
+    // An answer without a length may run on past the file's end: that part is dropped.
+    const qint64 room = ContentAnswer::Room(m_file.pos(), data.size(), m_expected);
+    const qint64 written = room > 0 ? m_file.write(data.constData(), room) : 0;
+    if (written == room) {
+        if (written > 0) m_idle = 0;
         Report(Fraction(m_file.pos()), 0, 0);
+        if (room < data.size()) reply->abort(); // the file is whole
     } else {
         // A short write (a full volume): the transfer is aborted and retried;
         // the bytes that did land stay, the next request continues after them.
@@ -142,34 +174,48 @@ void SDownloader::Finish(int revision, int server, int retry) {
     m_reply = nullptr;
     const bool failed = reply->error() != QNetworkReply::NoError;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // An answer without a body never reached Receive: an empty 200 is no more the
+    // asked bytes than a sign-in page is.
+    if (!failed && status >= 200 && status < 300 && m_verdict == Verdict::Unknown)
+        m_verdict = Judge(reply) ? Verdict::Accepted : Verdict::Rejected;
+    const bool rejected = m_verdict == Verdict::Rejected;
     reply->disconnect(this);
     // deleted by the client (auto-delete)
     const qint64 p = m_file.pos();
+    const bool whole = p >= m_expected;
 
-    if (running && status >= 300 && status <= 399) {
-        // Hand-over to another content server, whether or not the HTTP layer
-        // calls the answer a failure.
-        Fetch(revision, status - 300, 0);
-        return;
-    }
-    if (running && failed && status < 300) {
-        // No answer, a refused connection, the transfer time-out, or an abort
-        // after a failed write: wait and try again, the scheme alternating.
-        // Halt cannot arrive while this sleeps, so running is watched instead.
-        for (int i = 0; i < m_retrySteps && running; ++i)
-            QThread::msleep(retryStepMs);
-        if (running) {
-            Fetch(revision, server, retry + 1);
+    if (running && !whole && status >= 300 && status <= 399) {
+        // Hand-over to another content server, whether or not the HTTP layer calls
+        // the answer a failure. A chain of them (a portal that answers 302 to every
+        // address) waits like failed replies after the first.
+        if (m_idle++ == 0 || Pause()) {
+            Fetch(revision, status - 300, 0);
             return;
         }
-    } else if (running && failed && status == 400) {
+    } else if (running && !whole && failed && status == 400 && m_from > 0) {
         // The server refuses the range: start the file again from its first byte.
+        ++m_idle;
         if (m_file.resize(0) && m_file.seek(0)) {
             Fetch(0, 0, 0);
             return;
         }
         m_outcome = 400;
-    } else if (running && failed) {
+    } else if (running && !whole && (rejected || (failed && (status < 300 || status == 400)))) {
+        // No answer, a refused connection, the transfer time-out, an abort after a
+        // failed write, an answer that is not the asked bytes, or a refusal of the
+        // file's first byte: wait and try again, the scheme alternating.
+        if (Pause()) {
+            Fetch(revision, server, retry + 1);
+            return;
+        }
+    } else if (running && !whole && !failed && status < 300) {
+        // The asked bytes, ended short: the rest is asked for at once after bytes came,
+        // after the failed reply's pause when none did.
+        if (m_idle++ == 0 || Pause()) {
+            Fetch(revision, server, retry + 1);
+            return;
+        }
+    } else if (running && !whole && failed) {
         m_outcome = status;
     }
     const int error = int(m_file.error());

@@ -55,6 +55,12 @@ Q_SIGNALS:
 private:
     void Receive();
     void Finish(int revision, int server, int retry);
+    // The reply in flight carries the asked bytes (ContentAnswer); judged once, on its
+    // first data or, for an answer without a body, when it ends.
+    bool Judge(QNetworkReply* reply) const;
+    // The failed reply's pause: steps of retryStepMs, leaving early when running is
+    // cleared. True when still running after it.
+    bool Pause();
     void Report(double fraction, int code, int arg);
     // Closes the file, clears busy and sends the final report.
     void End(double fraction, int code, int arg);
@@ -65,6 +71,12 @@ private:
     int m_timeoutMs = transferTimeoutMs;
     qint64 m_expected = 0;
     int m_outcome = -1; // -1 while a file runs; 3 after a failed write; an HTTP status
+    enum class Verdict { Unknown, Accepted, Rejected };
+    Verdict m_verdict = Verdict::Unknown; // of the reply in flight
+    qint64 m_from = 0;                    // the first byte the reply in flight asked for
+    // Repeats in a row that brought no byte (hand-overs, truncations, short answers):
+    // the first goes at once, every later one after the failed reply's pause.
+    int m_idle = 0;
     QString m_template;
     DownloadEntryPtr m_entry;
     std::unique_ptr<QNetworkAccessManager> m_network; // made in the worker thread

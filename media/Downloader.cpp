@@ -1,4 +1,5 @@
 #include "media/Downloader.h"
+#include "model/ContentAnswer.h"
 #include "store/Settings.h"
 
 #include <QCoreApplication>
@@ -76,6 +77,7 @@ bool Downloader::Open(QFile* file, qint64 size, int hostMask, const QString& rem
     m_abort = false;
     m_ready = false;
     m_revision = 3;
+    m_idle = 0; // the Downloader's thread is idle until the request below
     {
         QMutexLocker l(&m_statusLock);
         m_status.clear();
@@ -167,6 +169,11 @@ void Downloader::Request() {
     // round over all hosts, at most 20 s.
     const int timeout = std::min((k / (2 * pairs) + 1) * 1000, 20000);
     request.setTransferTimeout(std::max(1, int(timeout * m_timeoutScale)));
+    // The body as stored, so that its announced length is the number of bytes it
+    // carries (the client would otherwise ask for a compressed one).
+    request.setRawHeader("Accept-Encoding", "identity");
+    m_verdict = Verdict::Unknown;
+    m_replyFrom = m_bytes;
     m_replyPlace = place;
     m_replyPairs = pairs;
     m_replyHost = host;
@@ -174,6 +181,13 @@ void Downloader::Request() {
     m_reply = m_network->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &Downloader::OnChunk);
     connect(m_reply, &QNetworkReply::finished, this, &Downloader::OnFinished);
+}
+
+bool Downloader::Judge(QNetworkReply* reply) const {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    return ContentAnswer::Acceptable(status, length.isValid() ? length.toLongLong() : -1,
+                                     reply->rawHeader("Content-Encoding"), m_replyFrom, m_size);
 }
 
 void Downloader::OnChunk() {
@@ -185,12 +199,22 @@ void Downloader::OnChunk() {
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status > 299) return; // the finished handler decides
+    if (m_verdict == Verdict::Unknown) m_verdict = Judge(reply) ? Verdict::Accepted : Verdict::Rejected;
+    if (m_verdict == Verdict::Rejected) {
+        // Not the asked bytes (a sign-in page, the whole file, another length): none of
+        // it is written, and the finished handler backs off and asks again.
+        reply->abort();
+        return;
+    }
     SetStatus(QString());
     const QByteArray data = reply->readAll();
     if (data.isEmpty()) return;
+    qint64 room;
     {
         QMutexLocker l(&m_fileLock);
-        if (!m_file || !m_file->seek(m_bytes) || m_file->write(data) != data.size()) {
+        // An answer without a length may run on past the file's end: that part is dropped.
+        room = ContentAnswer::Room(m_bytes, data.size(), m_size);
+        if (!m_file || !m_file->seek(m_bytes) || m_file->write(data.constData(), room) != room) {
             m_abort = true;
             {
                 QMutexLocker s(&m_statusLock);
@@ -202,10 +226,25 @@ void Downloader::OnChunk() {
             return;
         }
         m_file->flush();
-        m_bytes += data.size();
+        m_bytes += room;
     }
+    if (room > 0) m_idle = 0;
     m_ready = true;
     UpdateAvailability();
+    if (room < data.size()) reply->abort(); // the file is whole
+}
+
+void Downloader::BackOff(int networkError) {
+    // R counts the rounds over both hosts of every pair (requests already counts the
+    // request that failed): 0.2 s at first, 2.0 s from the sixth round on.
+    const int rounds = m_requests / (2 * std::max(1, m_replyPairs));
+    const int n = std::min(rounds, 9) * 2 + 2;
+    if (n > 10)
+        SetStatus(QCoreApplication::translate("Downloader", "Error %1 while downloading from %2")
+                      .arg(networkError)
+                      .arg("http://dl" + QString::number(m_replyHost)));
+    for (int i = 0; i < n && !m_abort; ++i)
+        QThread::msleep(pauseStepMs);
 }
 
 void Downloader::OnFinished() {
@@ -213,19 +252,24 @@ void Downloader::OnFinished() {
     if (!reply || sender() != reply) return;
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // An answer without a body never reached the chunk handler: an empty 200 is no more
+    // the asked bytes than a sign-in page is.
+    if (error == QNetworkReply::NoError && status >= 200 && status < 300 && m_verdict == Verdict::Unknown)
+        m_verdict = Judge(reply) ? Verdict::Accepted : Verdict::Rejected;
     reply->deleteLater();
     m_reply = nullptr;
 
-    // A 2xx answer is the file's tail only when the file is whole now: a connection that
-    // closes early can end a reply without an error, and that is a broken transfer.
-    const bool whole = m_bytes >= m_size;
-    if (m_abort || (error == QNetworkReply::NoError && status < 300 && whole)) {
+    // The download is over when stopped or when the file is whole. Any other ending
+    // (a 2xx that broke off, a rejected answer) is a broken transfer.
+    if (m_abort || m_bytes >= m_size) {
         Over();
         return;
     }
     if (status >= 300 && status <= 399) {
-        // The file is not on this pair: never ask it again.
+        // The file is not on this pair: never ask it again. A chain of hand-overs backs
+        // off after the first.
         if (m_replyPlace < int(m_hosts.size())) m_hosts.erase(m_hosts.begin() + m_replyPlace);
+        if (m_idle++ > 0) BackOff(int(error));
         Request();
         return;
     }
@@ -243,20 +287,16 @@ void Downloader::OnFinished() {
             }
         }
         if (truncated) {
+            // A 500 on every request starts again at once only the first time.
+            if (m_idle++ > 0) BackOff(int(error));
             Request();
             return;
         }
         m_error = 13;
     } else if (status < 500) {
-        // Network errors and 4xx: back off and retry, without limit.
-        const int rounds = m_requests / (2 * std::max(1, m_replyPairs));
-        const int n = std::min(rounds, 9) * 2 + 2;
-        if (n > 10)
-            SetStatus(QCoreApplication::translate("Downloader", "Error %1 while downloading from %2")
-                          .arg(int(error))
-                          .arg("http://dl" + QString::number(m_replyHost)));
-        for (int i = 0; i < n && !m_abort; ++i)
-            QThread::msleep(pauseStepMs);
+        // Network errors, 4xx, and 2xx answers that were not the asked bytes or broke
+        // off: back off and retry, without limit.
+        BackOff(int(error));
         Request();
         return;
     } else {

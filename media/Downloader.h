@@ -98,6 +98,11 @@ private:
     void Abort();
     void OnChunk();
     void OnFinished();
+    // The reply carries the asked bytes (ContentAnswer): judged once, on its first data
+    // or, for an answer without a body, when it ends.
+    bool Judge(QNetworkReply* reply) const;
+    // The pause before the next request after a failed reply (and its late message).
+    void BackOff(int networkError);
     void Over() { m_active = false; }
     void UpdateAvailability();
     void SetStatus(const QString& text);
@@ -123,9 +128,15 @@ private:
     qint64 m_size = 0;
     std::unique_ptr<QNetworkAccessManager> m_network; // made in this thread
     QNetworkReply* m_reply = nullptr;
-    int m_replyPlace = 0; // place in m_hosts of the pair the reply used
-    int m_replyPairs = 1; // list length when it was sent
-    int m_replyHost = 0;  // host number it went to
+    int m_replyPlace = 0;   // place in m_hosts of the pair the reply used
+    int m_replyPairs = 1;   // list length when it was sent
+    int m_replyHost = 0;    // host number it went to
+    qint64 m_replyFrom = 0; // the first byte it asked for
+    enum class Verdict { Unknown, Accepted, Rejected };
+    Verdict m_verdict = Verdict::Unknown; // of the reply in flight
+    // Repeats in a row that brought no byte (hand-overs, truncations): the first goes at
+    // once, every later one after the back-off. Reset by Open and by every written chunk.
+    int m_idle = 0;
 
     // -- Reading thread only.
     qint64 m_readPosition = 0;

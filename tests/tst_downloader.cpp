@@ -58,6 +58,10 @@ private Q_SLOTS:
     void status500RestartsFromZero();
     void status4xxBacksOffAndTellsLate();
     void statusAbove500Ends();
+    void onlyAskedBytesLand_data();
+    void onlyAskedBytesLand();
+    void noRequestLoops_data();
+    void noRequestLoops();
     void bufferingReadWaitsForCache();
     void stopDuringBufferingIsQuiet();
     void unwritableFileEnds13();
@@ -243,6 +247,67 @@ void TestDownloader::statusAbove500Ends() {
     QVERIFY(waitFor([&] { return !m_dl->IsActive(); }, 10000));
     QCOMPARE(m_dl->Error(), 503);
     QCOMPARE(m_server.Log().size(), 1);
+}
+
+// Answers that are not the asked bytes: a captive portal's sign-in page, the whole file
+// with "bytes" ignored, a body of another length, an empty 200. Nothing of them lands in
+// the file while they last, the download goes on retrying, and once the server answers
+// properly the file completes byte-identical.
+void TestDownloader::onlyAskedBytesLand_data() {
+    QTest::addColumn<QByteArray>("faults");
+    QTest::newRow("captive portal") << QByteArray(R"({"rules":[{"host":"dl*","portal":true}]})");
+    QTest::newRow("whole file, bytes ignored") << QByteArray(R"({"rules":[{"host":"dl*","whole":true}]})");
+    QTest::newRow("wrong length") << QByteArray(
+        R"({"rules":[{"host":"dl*","body":"0123456789","repeat":1000}]})");
+    QTest::newRow("empty 200") << QByteArray(R"({"rules":[{"host":"dl*","body":""}]})");
+}
+
+void TestDownloader::onlyAskedBytesLand() {
+    QFETCH(QByteArray, faults);
+    m_server.Faults(faults);
+    const int present = 777777;
+    QFile* file = OpenLocal(m_content.left(present));
+    QVERIFY(m_dl->Open(file, fileSize, 1, m_server.RemoteBase() + fileName));
+    QTest::qWait(1500);
+    QCOMPARE(m_dl->Error(), 0);
+    QVERIFY(m_dl->IsActive());
+    QCOMPARE(m_dl->Bytes(), qint64(present));
+    QVERIFY(LocalBytes() == m_content.left(present));
+    QVERIFY(m_server.Log().size() >= 2);
+
+    m_server.Reset();
+    QVERIFY(waitFor([&] { return !m_dl->IsActive(); }, 20000));
+    QCOMPARE(m_dl->Error(), 0);
+    QCOMPARE(m_dl->Bytes(), fileSize);
+    QVERIFY(LocalBytes() == m_content);
+}
+
+// Answers that would repeat at once for ever: a 500 on every request (each truncates and
+// starts again), a chain of hand-overs over ten pairs, a 400 on every request, an empty
+// 200. After the first repeat each waits like a failed reply.
+void TestDownloader::noRequestLoops_data() {
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<int>("mask");
+    QTest::newRow("500 on every request") << QByteArray(R"({"rules":[{"host":"dl*","status":500}]})") << 1;
+    QTest::newRow("302 from every host of ten pairs")
+        << QByteArray(R"({"rules":[{"host":"dl*","status":302}]})") << 1023;
+    QTest::newRow("400 on every request") << QByteArray(R"({"rules":[{"host":"dl*","status":400}]})") << 1;
+    QTest::newRow("empty 200") << QByteArray(R"({"rules":[{"host":"dl*","body":""}]})") << 1;
+}
+
+void TestDownloader::noRequestLoops() {
+    QFETCH(QByteArray, faults);
+    QFETCH(int, mask);
+    m_server.Faults(faults);
+    QFile* file = OpenLocal(m_content.left(5000));
+    m_dl->Open(file, fileSize, mask, m_server.RemoteBase() + fileName);
+    QTest::qWait(3000);
+    const int sent = m_dl->Requests();
+    m_dl->Finish();
+    qInfo("%s: %d requests in 3 s", QTest::currentDataTag(), sent);
+    // One pair: pauses of 0.2, 0.4, 0.4, 0.6, 0.6, 0.8 s... after the first repeat.
+    QVERIFY2(sent >= 2 && sent <= 10, qPrintable(QString::number(sent)));
+    QVERIFY(m_content.startsWith(LocalBytes()));
 }
 
 void TestDownloader::bufferingReadWaitsForCache() {

@@ -404,6 +404,105 @@ private Q_SLOTS:
         QCOMPARE(log[1].query.queryItemValue("bytes"), secondBytes);
     }
 
+    // Answers that are not the asked bytes: a captive portal's sign-in page, the whole
+    // file with "bytes" ignored, a body of another length, an empty 200. While they last
+    // nothing of them lands in the file (it stays the clean prefix it was) and the entry
+    // stays queued; once the server answers properly the file completes byte-identical,
+    // and the entry leaves the queue only then.
+    void onlyAskedBytesLand_data() {
+        QTest::addColumn<QByteArray>("faults");
+        QTest::newRow("captive portal") << QByteArray(R"({"rules":[{"host":"dl*","portal":true}]})");
+        QTest::newRow("whole file, bytes ignored")
+            << QByteArray(R"({"rules":[{"host":"dl*","whole":true}]})");
+        QTest::newRow("wrong length")
+            << QByteArray(R"({"rules":[{"host":"dl*","body":"0123456789","repeat":1000}]})");
+        QTest::newRow("empty 200") << QByteArray(R"({"rules":[{"host":"dl*","body":""}]})");
+    }
+    void onlyAskedBytesLand() {
+        if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
+        QFETCH(QByteArray, faults);
+        m_srv.Faults(faults);
+        const QByteArray want = Serve(15, 200000);
+        {
+            QFile f(Local(15)); // a partial file left by streaming
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(want.left(5000));
+        }
+        auto page = Page(2, 0);
+        page->SetWindow(0, 24);
+        Add(*page, 15, 200000);
+        DownloadEntryPtr entry = page->entries().value(0);
+        // Whenever the entry is seen gone, its file must be whole.
+        bool removedEarly = false;
+        auto watch = [&] {
+            if (page->entries().isEmpty() && LocalBytes(15) != want) removedEarly = true;
+        };
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1500 && !removedEarly) {
+            watch();
+            QTest::qWait(20);
+        }
+        QVERIFY(!removedEarly);
+        QCOMPARE(page->entries().size(), 1);
+        QCOMPARE(StoredRows(), 1);
+        QVERIFY(LocalBytes(15) == want.left(5000));
+        QCOMPARE(entry->state, 0);
+        QVERIFY(Requests().size() >= 2); // retried, not given up
+
+        m_srv.Reset(); // the network answers properly again
+        QVERIFY(Wait([&] {
+            watch();
+            return page->entries().isEmpty() || removedEarly;
+        }));
+        QVERIFY(!removedEarly);
+        QCOMPARE(LocalBytes(15), want);
+        QCOMPARE(StoredRows(), 0);
+    }
+
+    // Answers that would repeat at once for ever: a chain of hand-overs (a portal that
+    // answers 302), a 400 on every request, an empty 200. After the first repeat each
+    // waits like a failed reply. A 400 truncates and starts again only when it refused
+    // a request that asked for bytes past 0.
+    void noRequestLoops_data() {
+        QTest::addColumn<QByteArray>("faults");
+        QTest::newRow("302 from every server") << QByteArray(R"({"rules":[{"host":"dl*","status":302}]})");
+        QTest::newRow("400 on every request") << QByteArray(R"({"rules":[{"host":"dl*","status":400}]})");
+        QTest::newRow("empty 200") << QByteArray(R"({"rules":[{"host":"dl*","body":""}]})");
+        QTest::newRow("captive portal") << QByteArray(R"({"rules":[{"host":"dl*","portal":true}]})");
+    }
+    void noRequestLoops() {
+        if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
+        QFETCH(QByteArray, faults);
+        m_srv.Faults(faults);
+        const QByteArray want = Serve(16, 100000);
+        {
+            QFile f(Local(16));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(want.left(5000));
+        }
+        auto page = Page(10, 0); // a 1 s pause between failed replies
+        page->SetWindow(0, 24);
+        Add(*page, 16, 100000);
+        QTest::qWait(3000);
+        page->SetPaused(true, QByteArray());
+        QVERIFY(Wait([&] { return !page->worker()->busy; }, 5000));
+        const QList<Req> log = Requests();
+        qInfo("%s: %d requests in 3 s", QTest::currentDataTag(), int(log.size()));
+        // The first try, one repeat at once, then one a second.
+        QVERIFY2(log.size() >= 2 && log.size() <= 6, qPrintable(QString::number(log.size())));
+        QCOMPARE(page->entries().size(), 1);
+        if (QByteArray(QTest::currentDataTag()).startsWith("400")) {
+            // Truncated once, after the refusal of bytes=5000; bytes=0 refused is a failed reply.
+            QCOMPARE(log[0].query.queryItemValue("bytes"), QString("5000"));
+            for (int i = 1; i < log.size(); ++i)
+                QCOMPARE(log[i].query.queryItemValue("bytes"), QString("0"));
+            QCOMPARE(QFileInfo(Local(16)).size(), qint64(0));
+        } else {
+            QVERIFY(LocalBytes(16) == want.left(5000));
+        }
+    }
+
     // The content host presents a certificate from a CA the player does not trust:
     // every https try fails in the handshake (no request is ever sent over it), the
     // worker goes on with its retries, and an http try completes the partial file
@@ -442,7 +541,7 @@ private Q_SLOTS:
         const bool pass = done && disk == want && handshakes >= 2 && overHttps == 0;
         qInfo().noquote()
             << QString("MATRIX|untrusted certificate on dl0 (download worker)|%1|-|"
-                       "https refused in %2 handshakes, 0 requests sent; http r@bytes %3|%4 / %5 %6|%7")
+                       "https refused in %2 handshakes, 0 requests sent; http r@bytes %3|%4 / %5 %6|%7|%8")
                    .arg(entry->state > 0 ? QString::number(entry->state) : QString("none"))
                    .arg(handshakes)
                    .arg(tries.join(' '))
@@ -451,7 +550,8 @@ private Q_SLOTS:
                    .arg(disk == want ? "identical"
                         : prefix     ? "prefix"
                                      : "WRONG BYTES")
-                   .arg(pass ? "pass" : "FAIL");
+                   .arg(pass ? "pass" : "FAIL")
+                   .arg(Requests().size());
         QVERIFY(done);
         QVERIFY(entry->state <= 0);
         QVERIFY(disk == want);

@@ -5,7 +5,7 @@
 // disk: byte-identical to the server's when it is complete, otherwise a prefix of it,
 // never a wrong byte and never longer.
 //
-// Every row also prints one line "MATRIX|fault|code|overlay|playback|bytes|verdict" that
+// Every row also prints one line "MATRIX|fault|code|overlay|playback|bytes|verdict|requests" that
 // tools/faultmatrix.sh turns into the table.
 #include "view/MError.h"
 #include "app/Startup.h"
@@ -132,6 +132,16 @@ private Q_SLOTS:
             << rule(R"({"host":"dl*","request":[1,2,3],"cut":100000})") << qint64(0) << 0 << true;
         QTest::newRow("cut on a resumed range")
             << rule(R"({"host":"dl*","request":1,"cut":5000})") << half << 0 << true;
+        QTest::newRow("captive portal page on the first request of every host")
+            << rule(R"({"host":"dl*","request":1,"portal":true})") << qint64(0) << 0 << true;
+        QTest::newRow("captive portal page on a resumed range")
+            << rule(R"({"host":"dl*","request":1,"portal":true})") << half << 0 << true;
+        QTest::newRow("whole file with bytes ignored on a resumed range")
+            << rule(R"({"host":"dl*","request":1,"whole":true})") << half << 0 << true;
+        QTest::newRow("wrong length on a resumed range")
+            << rule(R"({"host":"dl*","request":1,"body":"0123456789","repeat":1000})") << half << 0 << true;
+        QTest::newRow("empty 200 on a resumed range")
+            << rule(R"({"host":"dl*","request":1,"body":""})") << half << 0 << true;
         QTest::newRow("stall with no bytes")
             << rule(R"({"host":"dl2","request":1,"hang":4})") << qint64(0) << 0 << true;
         QTest::newRow("slow link, 50 KB/s") << rule(R"({"host":"dl*","rate":51200})") << half << 0 << true;
@@ -191,19 +201,85 @@ private Q_SLOTS:
                                                  : "WRONG BYTES");
         const bool pass =
             over && shown == code && prefix && identical == complete && (code != 0 || played >= 1);
-        qInfo().noquote() << QString("MATRIX|%1|%2|%3|%4|%5|%6")
+        qInfo().noquote() << QString("MATRIX|%1|%2|%3|%4|%5|%6|%7")
                                  .arg(QTest::currentDataTag())
                                  .arg(shown ? QString::number(shown) : "none")
                                  .arg(overlay)
                                  .arg(played >= 1 ? QString("played to %1 s").arg(played) : "did not start")
                                  .arg(bytes)
-                                 .arg(pass ? "pass" : "FAIL");
+                                 .arg(pass ? "pass" : "FAIL")
+                                 .arg(m_content.Log().size());
 
         QVERIFY(over);
         QCOMPARE(shown, code);
         QVERIFY2(prefix, qPrintable(bytes));
         QCOMPARE(identical, complete);
         if (code == 0) QVERIFY(played >= 1);
+    }
+
+    // Retry after bad answers. While the server answers with something other than the
+    // asked bytes the file stays the clean prefix it was, no error ends the play, and the
+    // loading text says why nothing comes (the retry message, naming the host). Played
+    // again (what "Retry" does) once the server answers properly, the first request asks
+    // from the file's clean length and the file completes byte-identical.
+    void retryAfterBadAnswers_data() {
+        QTest::addColumn<QByteArray>("plan");
+        QTest::addColumn<qint64>("present");
+        const qint64 half = m_server.size() / 2;
+        QTest::newRow("captive portal from the first byte")
+            << QByteArray(R"({"rules":[{"host":"dl*","portal":true}]})") << qint64(0);
+        QTest::newRow("captive portal on a resumed range")
+            << QByteArray(R"({"rules":[{"host":"dl*","portal":true}]})") << half;
+        QTest::newRow("whole file on a resumed range")
+            << QByteArray(R"({"rules":[{"host":"dl*","whole":true}]})") << half;
+    }
+    void retryAfterBadAnswers() {
+        QFETCH(QByteArray, plan);
+        QFETCH(qint64, present);
+        m_content.Reset();
+        m_content.Faults(plan);
+        m_settings->pcache = 1;
+        QTemporaryDir folder;
+        const QString local = folder.filePath(kIdHex + ".velo");
+        {
+            QFile f(local);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(m_server.left(int(present)));
+        }
+        CourseRow item;
+        item.id = QByteArray::fromHex(kIdHex.toLatin1());
+        item.size[0] = m_server.size();
+        item.cdn[0] = 1;
+        item.folder = folder.path();
+        MediaHarness h;
+        h.decoder->SetCourse(folder.path(), m_content.RemoteBase());
+        h.Play(item);
+        auto told = [&] {
+            for (const auto& l : h.loading)
+                if (l.second.contains("while downloading from http://dl")) return true;
+            return false;
+        };
+        // Ten failed requests on one pair, with the pauses between them.
+        const bool said = QTest::qWaitFor([&] { return told() || !h.errors.isEmpty(); }, 15000);
+        h.StopAndWait();
+        const QByteArray kept = ReadAll(local);
+        QVERIFY2(h.errors.isEmpty(), qPrintable(QString::number(h.errors.value(0).code)));
+        QVERIFY(said);
+        QVERIFY(kept == m_server.left(int(present)));
+
+        m_content.Reset();
+        h.Clear();
+        h.Play(item);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !h.errors.isEmpty() ||
+                       (QFileInfo(local).size() >= m_server.size() && h.LastSecond() >= 1);
+            },
+            30000));
+        h.StopAndWait();
+        QVERIFY2(h.errors.isEmpty(), qPrintable(QString::number(h.errors.value(0).code)));
+        QVERIFY(ReadAll(local) == m_server);
+        QCOMPARE(m_content.Log().value(0).query.queryItemValue("bytes"), QString::number(present));
     }
 
     // The course folder's volume fills up while the file streams: the play ends with
@@ -238,13 +314,14 @@ private Q_SLOTS:
         MError e;
         e.Show(h.errors[0].code, h.errors[0].detail, h.errors[0].text);
         const QByteArray disk = ReadAll(local);
-        qInfo().noquote() << QString("MATRIX|volume full while streaming|13|%1|stopped|%2 / %3 %4|%5")
+        qInfo().noquote() << QString("MATRIX|volume full while streaming|13|%1|stopped|%2 / %3 %4|%5|%6")
                                  .arg(e.message()->text())
                                  .arg(disk.size())
                                  .arg(m_server.size())
                                  .arg(m_server.startsWith(disk) ? "prefix" : "WRONG BYTES")
                                  .arg(m_server.startsWith(disk) && disk.size() < m_server.size() ? "pass"
-                                                                                                 : "FAIL");
+                                                                                                 : "FAIL")
+                                 .arg(m_content.Log().size());
         QVERIFY(disk.size() < m_server.size());
         QVERIFY(m_server.startsWith(disk));
 

@@ -444,6 +444,27 @@ private Q_SLOTS:
         QCOMPARE(log[0]["n"].toInt(), 1);
     }
 
+    // A captive portal answers its own sign-in page, 200 text/html, whatever was asked; a
+    // server that ignores the range answers the whole file. Both as the client sees them,
+    // with the length they announce.
+    void portalAndWholeFile() {
+        Control("/faults", R"({"rules":[{"host":"dl3","portal":true},{"host":"dl4","whole":true}]})");
+        const QString query = "bytes=5000&r=0&f=3&v=33";
+        const Reply portal = Get(ContentUrl(false, 3, kMedia, query));
+        QCOMPARE(portal.status, 200);
+        QVERIFY(portal.raw->header(QNetworkRequest::ContentTypeHeader).toString().startsWith("text/html"));
+        QVERIFY(portal.body.contains("Sign in"));
+        QVERIFY(!portal.body.contains(m_media.mid(5000, 64)));
+        const Reply whole = Get(ContentUrl(true, 4, kMedia, query));
+        QCOMPARE(whole.status, 200);
+        QCOMPARE(whole.raw->header(QNetworkRequest::ContentLengthHeader).toLongLong(), qint64(kMediaSize));
+        QVERIFY(whole.body == m_media);
+        const QList<QJsonObject> log = Log();
+        QCOMPARE(log.size(), 2);
+        QVERIFY(log[0]["fault"].toString().contains("portal"));
+        QVERIFY(log[1]["fault"].toString().contains("whole"));
+    }
+
     // The connection breaks after the first 1000 bytes of the answer. Qt may take the
     // broken connection for a stale one and ask once more, or end the reply without an
     // error; whichever it does, it never sees more than those 1000 bytes.

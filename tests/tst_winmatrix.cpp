@@ -6,7 +6,7 @@
 // byte-identical when the play completed it, otherwise a prefix, never a wrong byte
 // and never longer. A click on the course's text page ends each play, as a user would.
 //
-// Every row also prints one line "MATRIX|fault|code|overlay|playback|bytes|verdict"
+// Every row also prints one line "MATRIX|fault|code|overlay|playback|bytes|verdict|requests"
 // that tools/faultmatrix.sh --window turns into the table.
 #include "UserClick.h"
 
@@ -77,6 +77,16 @@ int FaultsActed() {
         const QJsonObject o = QJsonDocument::fromJson(line).object();
         if (o.value("label").toString().startsWith("dl") && o.contains("fault")) ++n;
     }
+    return n;
+}
+
+// Requests the content servers have logged since the last reset.
+int ContentRequests() {
+    int n = 0;
+    QFile f(qEnvironmentVariable("TARSILO_SERVER_LOG"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (QJsonDocument::fromJson(line).object().value("label").toString().startsWith("dl")) ++n;
     return n;
 }
 
@@ -260,6 +270,17 @@ private Q_SLOTS:
             << rule(R"({"host":"dl*","request":1,"cut":100000})") << qint64(0) << 0 << none << true;
         QTest::newRow("cut 5000 bytes into a resumed range, on every host")
             << rule(R"({"host":"dl*","request":1,"cut":5000})") << half << 0 << none << true;
+        QTest::newRow("captive portal page on the first request of every host")
+            << rule(R"({"host":"dl*","request":1,"portal":true})") << qint64(0) << 0 << none << true;
+        QTest::newRow("captive portal page on a resumed range")
+            << rule(R"({"host":"dl*","request":1,"portal":true})") << half << 0 << none << true;
+        QTest::newRow("whole file with bytes ignored on a resumed range")
+            << rule(R"({"host":"dl*","request":1,"whole":true})") << half << 0 << none << true;
+        QTest::newRow("wrong length on a resumed range")
+            << rule(R"({"host":"dl*","request":1,"body":"0123456789","repeat":1000})") << half << 0 << none
+            << true;
+        QTest::newRow("empty 200 on a resumed range")
+            << rule(R"({"host":"dl*","request":1,"body":""})") << half << 0 << none << true;
         QTest::newRow("stall with no bytes")
             << rule(R"({"host":"dl2","request":1,"hang":4})") << qint64(0) << 0 << none << true;
         QTest::newRow("slow link, 50 KB/s")
@@ -318,7 +339,7 @@ private Q_SLOTS:
         const bool pass = (plan.isEmpty() || acted > 0) && over && shown == code &&
                           errorShown == (code != 0) && why.isEmpty() && (code == 0 || shownText == overlay) &&
                           prefix && identical == complete && (code != 0 || played >= 1);
-        qInfo().noquote() << QString("MATRIX|%1|%2|%3|%4|%5|%6")
+        qInfo().noquote() << QString("MATRIX|%1|%2|%3|%4|%5|%6|%7")
                                  .arg(QTest::currentDataTag())
                                  .arg(shown ? QString::number(shown) : "none")
                                  .arg(shownText)
@@ -326,7 +347,8 @@ private Q_SLOTS:
                                       : errorShown ? QString("stopped")
                                                    : QString("did not start"))
                                  .arg(bytes)
-                                 .arg(pass ? "pass" : "FAIL");
+                                 .arg(pass ? "pass" : "FAIL")
+                                 .arg(ContentRequests());
 
         QVERIFY(over);
         if (!plan.isEmpty()) QVERIFY2(acted > 0, "no request met the fault");

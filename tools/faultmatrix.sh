@@ -3,8 +3,8 @@
 #
 # Streams a video against the test publisher server with one injected fault per row and
 # prints the matrix as a table: the fault, the error code and overlay text the user is
-# shown, how far playback went, the bytes on disk against the server's file, and the
-# verdict. Exits non-zero when a row fails.
+# shown, how far playback went, the bytes on disk against the server's file, the verdict
+# and how many requests the content servers saw. Exits non-zero when a row fails.
 #
 #   (default)  through the real Decoder and byte source (tests/tst_faults.cpp)
 #   --window   through the real main window on its own X server: the course opened and
@@ -48,9 +48,9 @@ if [ -z "$rows" ]; then
     exit 2
 fi
 {
-    echo "| fault | code shown | overlay | playback | bytes on disk / server | verdict |"
-    echo "|---|---|---|---|---|---|"
-    printf '%s\n' "$rows" | awk -F'|' '{ printf "| %s | %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5, $6 }'
+    echo "| fault | code shown | overlay | playback | bytes on disk / server | verdict | content requests |"
+    echo "|---|---|---|---|---|---|---|"
+    printf '%s\n' "$rows" | awk -F'|' '{ printf "| %s | %s | %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5, $6, $7 }'
 }
 total=$(printf '%s\n' "$rows" | wc -l)
 passed=$(printf '%s\n' "$rows" | awk -F'|' '$6 == "pass"' | wc -l)

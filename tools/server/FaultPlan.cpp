@@ -5,8 +5,8 @@
 #include <cmath>
 
 bool FaultPlan::ParseRule(const QJsonObject& o, Rule& rule, std::string& why) {
-    static const QStringList known = {"host", "request", "scheme", "path", "kind",  "status",
-                                      "cut",  "rate",    "hang",   "body", "repeat", "drop"};
+    static const QStringList known = {"host", "request", "scheme", "path",   "kind", "status", "cut",
+                                      "rate", "hang",    "body",   "repeat", "drop", "portal", "whole"};
     for (const QString& key : o.keys())
         if (!known.contains(key)) {
             why = "unknown rule key \"" + key.toStdString() + "\"";
@@ -35,6 +35,8 @@ bool FaultPlan::ParseRule(const QJsonObject& o, Rule& rule, std::string& why) {
     a.hangMs = static_cast<int>(
         std::lround((hang.isBool() ? (hang.toBool() ? 120.0 : 0.0) : hang.toDouble()) * 1000));
     a.drop = o.value("drop").toBool(false);
+    a.portal = o.value("portal").toBool(false);
+    a.whole = o.value("whole").toBool(false);
     // "body" answers that text (status or 200) in place of the real answer; "repeat" sends it
     // that many times over, for answers far larger than any client expects.
     if (o.contains("body")) {
@@ -58,7 +60,8 @@ bool FaultPlan::ParseRule(const QJsonObject& o, Rule& rule, std::string& why) {
         return false;
     }
     if (!a.Any()) {
-        why = "a rule needs one of \"status\", \"cut\", \"rate\", \"hang\", \"body\", \"drop\"";
+        why = "a rule needs one of \"status\", \"cut\", \"rate\", \"hang\", \"body\", \"drop\", "
+              "\"portal\", \"whole\"";
         return false;
     }
     a.name = QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();

@@ -1,7 +1,9 @@
 #pragma once
 // Misbehaviour that a test asks for before it runs: per host and request number a status,
-// a cut connection, a slow rate or no answer at all; plus overrides of the course stamp,
-// the version answer and the exam waits, and the hosts that present an untrusted certificate. See README.md for the JSON form.
+// a cut connection, a slow rate, no answer at all, a captive portal's page or the whole
+// file whatever range was asked; plus overrides of the course stamp, the version answer and
+// the exam waits, and the hosts that present an untrusted certificate. See README.md for the
+// JSON form.
 //
 // Called from every connection thread; all members are guarded by m_lock.
 
@@ -23,9 +25,13 @@ struct FaultAction {
     bool hasBody = false; // answer this body (status, or 200) instead of the real answer
     std::string body;     // the body, already repeated "repeat" times
     bool drop = false;    // close the connection without any answer (not even a status line)
+    bool portal = false;  // answer like a captive portal: 200 with an HTML sign-in page
+    bool whole = false;   // a content server that ignores "bytes": 200 with the whole file
     std::string name;     // the rule as written, for the logs
 
-    bool Any() const { return status || cut >= 0 || rate > 0 || hangMs > 0 || hasBody || drop; }
+    bool Any() const {
+        return status || cut >= 0 || rate > 0 || hangMs > 0 || hasBody || drop || portal || whole;
+    }
 };
 
 // What a rule is matched against.

@@ -126,13 +126,21 @@ void PublisherServer::Handle(const httplib::Request& req, httplib::Response& res
     int kind = -1;
     std::string upload;
     Answer a;
-    if (fault.status || fault.hasBody) {
+    if (fault.portal) {
+        a = Portal(hostHeader);
+    } else if (fault.status || fault.hasBody) {
         a = Refused(fault.status ? fault.status : 200, label, req, tls);
         if (fault.hasBody) a.body = fault.body;
     } else if (label == "app") {
         a = App(req, path, kind, upload);
     } else if (!label.empty()) {
         a = Content(req, path);
+        // A server that ignores the range: the whole file, whatever was asked.
+        if (fault.whole && !a.file.isEmpty()) {
+            a.length += a.offset;
+            a.offset = 0;
+            a.note = "whole file, bytes ignored";
+        }
     } else {
         a.status = 404;
         a.body = "unknown host " + hostHeader + "\n";
@@ -179,6 +187,20 @@ PublisherServer::Answer PublisherServer::Refused(int status, const std::string& 
         a.headers.push_back({"Location", std::string(tls ? "https" : "http") + "://dl" +
                                              std::to_string(status - 300) + "." + m_cfg.contentDomain +
                                              req.target});
+    return a;
+}
+
+PublisherServer::Answer PublisherServer::Portal(const std::string& hostHeader) const {
+    // What a hotel or airport network answers before its sign-in: a page of its own, 200,
+    // for any address asked.
+    Answer a;
+    a.contentType = "text/html; charset=utf-8";
+    a.body = "<!DOCTYPE html>\n<html><head><title>Sign in to the network</title></head>\n"
+             "<body><h1>Welcome</h1><p>Sign in to reach " +
+             hostHeader +
+             ".</p>\n<form method=\"post\" action=\"/login\"><input name=\"room\">"
+             "<button>Connect</button></form></body></html>\n";
+    a.note = "captive portal";
     return a;
 }
 

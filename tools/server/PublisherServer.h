@@ -63,6 +63,7 @@ private:
 
     void Handle(const httplib::Request& req, httplib::Response& res, bool tls);
     std::string Label(const std::string& hostName) const;
+    Answer Portal(const std::string& hostHeader) const;
     Answer App(const httplib::Request& req, const std::string& path, int& kind, std::string& upload);
     Answer Post(const std::string& body, int& kind, std::string& upload);
     Answer Content(const httplib::Request& req, const std::string& path);
