@@ -15,13 +15,15 @@ enum class PlayerAction {
     GainUp,          // one volume step louder
     GainDown,        // one volume step softer
     FullScreen,      // toggles full screen
-    LeaveFullScreen, // back from full screen; nothing otherwise
+    Back,            // back from full screen; otherwise back one page of the side panel
 };
 
 struct PlayerBinding {
     enum Input { Key, Release, DoubleClick, Wheel };
     // Window: wherever in the window the input is not taken by a control
-    // (keys, the mouse's back and forward buttons). Area: on the playback
+    // (keys, the mouse's back and forward buttons). Return and Enter make
+    // full screen only while the keyboard is not on the side panel, whose
+    // rows and controls they open. Area: on the playback
     // area itself, outside its controls and the exam and text pages over it.
     enum Scope { Window, Area };
 
