@@ -7,15 +7,15 @@
 #include <vector>
 
 enum class PlayerAction {
-    PlayPause,       // toggles play and pause
-    RateDown,        // one rate step slower
-    RateUp,          // one rate step faster
-    SeekBack,        // ten seconds back, to the key frame before
-    SeekForward,     // ten seconds on, to the key frame after
-    GainUp,          // one volume step louder
-    GainDown,        // one volume step softer
-    FullScreen,      // toggles full screen
-    Back,            // back from full screen; otherwise back one page of the side panel
+    PlayPause,   // toggles play and pause
+    RateDown,    // one rate step slower
+    RateUp,      // one rate step faster
+    SeekBack,    // ten seconds back, to the key frame before
+    SeekForward, // ten seconds on, to the key frame after
+    GainUp,      // one volume step louder
+    GainDown,    // one volume step softer
+    FullScreen,  // toggles full screen
+    Back,        // back from full screen; otherwise back one page of the side panel
 };
 
 struct PlayerBinding {

@@ -411,7 +411,8 @@ void Win::OpenRow(WContent* row) {
     } else if (auto* exam = qobject_cast<WExam*>(row)) {
         m_gate = exam;
         m_main->ShowExam(exam);
-        if (keyboard && !FocusRing::FocusFirstIn(m_main->exam())) m_main->exam()->setFocus(Qt::TabFocusReason);
+        if (keyboard && !FocusRing::FocusFirstIn(m_main->exam()))
+            m_main->exam()->setFocus(Qt::TabFocusReason);
     } else if (auto* page = qobject_cast<WText*>(row)) {
         m_main->ShowText(row->row(), page->text());
         if (keyboard) m_main->text()->setFocus(Qt::TabFocusReason);
@@ -689,7 +690,8 @@ bool Win::eventFilter(QObject* watched, QEvent* e) {
             // Past the drag distance (a click or a double click moves
             // nothing), the window manager moves the window, so the desktop's
             // snapping and tiling apply. Without one that can, it is moved here.
-            if (!m_dragByHand && (global - m_dragAnchor).manhattanLength() < QApplication::startDragDistance())
+            if (!m_dragByHand &&
+                (global - m_dragAnchor).manhattanLength() < QApplication::startDragDistance())
                 break;
             if (!m_dragByHand && windowHandle() && windowHandle()->startSystemMove()) {
                 m_dragging = false;

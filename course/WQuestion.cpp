@@ -117,7 +117,8 @@ bool WQuestion::eventFilter(QObject* watched, QEvent* e) {
         // A press and release in place: a drag is the page's kinetic scroll.
         const bool still =
             (me->globalPos() - m_pressedAt).manhattanLength() < QApplication::startDragDistance();
-        if (me->button() == Qt::LeftButton && m_pressed == label && still && label->rect().contains(me->pos()))
+        if (me->button() == Qt::LeftButton && m_pressed == label && still &&
+            label->rect().contains(me->pos()))
             radio->click();
         m_pressed = nullptr;
     }

@@ -66,7 +66,8 @@ bool WSide::Back() {
 }
 
 void WSide::FocusPage() {
-    for (WPane* page : {static_cast<WPane*>(m_library), m_downloads, m_settings, static_cast<WPane*>(m_course)}) {
+    for (WPane* page :
+         {static_cast<WPane*>(m_library), m_downloads, m_settings, static_cast<WPane*>(m_course)}) {
         if (!page || !page->isVisible()) continue;
         if (!FocusRing::FocusFirstIn(page->content())) FocusRing::FocusFirstIn(page);
         return;

@@ -508,7 +508,8 @@ private Q_SLOTS:
     // A click on an option's text chooses that option; a drag that starts on
     // the text (the page's kinetic scroll) chooses nothing.
     void optionTextChooses() {
-        const QJsonObject q{{"_id", QuestionId(1)}, {"desc", "Pick"}, {"opts", QJsonArray{"zero", "one", "two"}}};
+        const QJsonObject q{
+            {"_id", QuestionId(1)}, {"desc", "Pick"}, {"opts", QJsonArray{"zero", "one", "two"}}};
         WQuestion w(1, q, m_dir.path());
         w.resize(600, 200);
         w.show();

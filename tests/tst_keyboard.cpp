@@ -93,7 +93,8 @@ class TestKeyboard : public QObject {
     int RingPixels(QWidget* around) {
         QWidget* ring = FocusRing::instance()->ring();
         const QPoint at = around->mapTo(&win(), QPoint(0, 0));
-        const QImage shot = win().screen()
+        const QImage shot = win()
+                                .screen()
                                 ->grabWindow(win().winId(), at.x(), at.y(), around->width(), around->height())
                                 .toImage();
         const QColor accent(QLatin1String(BrandConfig::palette::accent));
@@ -137,11 +138,10 @@ class TestKeyboard : public QObject {
         QVERIFY2(!ring->visibleRegion().isEmpty(), qPrintable(Describe(around) + " is scrolled out of view"));
         // At least a side's worth of the outline in the accent colour.
         const int wanted = std::min(around->width(), around->height()) / 2;
-        QTRY_VERIFY2(RingPixels(around) >= wanted,
-                     qPrintable(QString("%1 accent pixels round %2, wanted %3")
-                                    .arg(RingPixels(around))
-                                    .arg(Describe(around))
-                                    .arg(wanted)));
+        QTRY_VERIFY2(RingPixels(around) >= wanted, qPrintable(QString("%1 accent pixels round %2, wanted %3")
+                                                                  .arg(RingPixels(around))
+                                                                  .arg(Describe(around))
+                                                                  .arg(wanted)));
     }
 
     // Tab (Shift+Tab when back) until the focus is on a widget that matches,
@@ -172,10 +172,28 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         const QString mp4 = m_dir.filePath("clip.mp4");
         QProcess ff;
-        ff.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                            QString("sine=frequency=440:sample_rate=48000:d=%1").arg(kClipSeconds), "-f",
-                            "lavfi", "-i", QString("testsrc=s=96x54:r=25:d=%1").arg(kClipSeconds), "-c:a",
-                            "aac", "-b:a", "64k", "-c:v", "libx264", "-g", "25", "-pix_fmt", "yuv420p", mp4});
+        ff.start("ffmpeg", {"-v",
+                            "error",
+                            "-y",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            QString("sine=frequency=440:sample_rate=48000:d=%1").arg(kClipSeconds),
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            QString("testsrc=s=96x54:r=25:d=%1").arg(kClipSeconds),
+                            "-c:a",
+                            "aac",
+                            "-b:a",
+                            "64k",
+                            "-c:v",
+                            "libx264",
+                            "-g",
+                            "25",
+                            "-pix_fmt",
+                            "yuv420p",
+                            mp4});
         QVERIFY(ff.waitForFinished(120000) && ff.exitCode() == 0);
         const QString velo = CourseModel::MediaPath(folder, kVideo, false);
         QCOMPARE(QProcess::execute(VELO_EXE, {"pack", mp4, velo}), 0);
@@ -184,9 +202,10 @@ private Q_SLOTS:
         const QJsonObject info{{"name", "Keyboard Course"}};
         QJsonArray questions;
         for (int i = 1; i <= 2; ++i)
-            questions.append(QJsonObject{{"_id", QString("6b6b000000000000000001%1").arg(i, 2, 10, QChar('0'))},
-                                         {"desc", QString("Question %1").arg(i)},
-                                         {"opts", QJsonArray{"right", "wrong a", "wrong b", "wrong c"}}});
+            questions.append(
+                QJsonObject{{"_id", QString("6b6b000000000000000001%1").arg(i, 2, 10, QChar('0'))},
+                            {"desc", QString("Question %1").arg(i)},
+                            {"opts", QJsonArray{"right", "wrong a", "wrong b", "wrong c"}}});
         const QJsonArray data{
             QJsonObject{{"_id", Hex(kSegment)}, {"type", "seg"}, {"stat", 1}, {"name", "Part one"}},
             QJsonObject{{"_id", Hex(kVideo)},
@@ -196,12 +215,13 @@ private Q_SLOTS:
                         {"time", kClipSeconds * 1000},
                         {"size", QJsonArray{QFileInfo(velo).size(), 0}},
                         {"cdn", QJsonArray{1, 0}}},
-            QJsonObject{{"_id", Hex(kExam)},
-                        {"type", "exm"},
-                        {"stat", 1},
-                        {"name", "Check"},
-                        {"exam", QJsonObject{{"time", 0}, {"mark", 100}, {"wait", 0}, {"preq", 0}, {"online", 0}}},
-                        {"items", questions}}};
+            QJsonObject{
+                {"_id", Hex(kExam)},
+                {"type", "exm"},
+                {"stat", 1},
+                {"name", "Check"},
+                {"exam", QJsonObject{{"time", 0}, {"mark", 100}, {"wait", 0}, {"preq", 0}, {"online", 0}}},
+                {"items", questions}}};
         QSqlQuery q;
         q.prepare("INSERT INTO courses (lid, cid, data, info, path, last) VALUES (?, ?, ?, ?, ?, 1)");
         q.addBindValue(kLid);

@@ -43,13 +43,27 @@ const char kOpenboxConfig[] =
 // small steps so that the drag distance is passed before the window manager
 // takes over.
 bool Drag(const QPoint& from, int dx, int dy) {
-    QStringList args{"mousemove", "--sync", QString::number(from.x()), QString::number(from.y()),
-                     "sleep", "0.2", "mousedown", "1", "sleep", "0.2"};
+    QStringList args{"mousemove",
+                     "--sync",
+                     QString::number(from.x()),
+                     QString::number(from.y()),
+                     "sleep",
+                     "0.2",
+                     "mousedown",
+                     "1",
+                     "sleep",
+                     "0.2"};
     const int steps = 10;
     for (int i = 1; i <= steps; ++i)
         args << "mousemove" << QString::number(from.x() + dx * i / steps)
-             << QString::number(from.y() + dy * i / steps) << "sleep" << "0.05";
-    args << "sleep" << "0.3" << "mouseup" << "1" << "sleep" << "0.3";
+             << QString::number(from.y() + dy * i / steps) << "sleep"
+             << "0.05";
+    args << "sleep"
+         << "0.3"
+         << "mouseup"
+         << "1"
+         << "sleep"
+         << "0.3";
     // The window answers the pointer while the drag goes on: the event loop
     // runs until xdotool is done.
     QProcess xdotool;
@@ -77,12 +91,14 @@ pid_t StartOpenbox(const std::string& config) {
     std::fclose(file);
     const pid_t pid = fork();
     if (pid == 0) {
-        execlp("openbox", "openbox", "--sm-disable", "--config-file", config.c_str(), static_cast<char*>(nullptr));
+        execlp("openbox", "openbox", "--sm-disable", "--config-file", config.c_str(),
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     if (pid < 0) return -1;
     for (int i = 0; i < 200; ++i) {
-        if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0) return pid;
+        if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0)
+            return pid;
         usleep(50000);
     }
     kill(pid, SIGTERM);

@@ -49,6 +49,6 @@ private:
     QFrame* m_btns;
     QHBoxLayout* m_btnLayout;
     bool m_drag = false;
-    QPoint m_dragPos; // global pointer position of the last drag step
+    QPoint m_dragPos;          // global pointer position of the last drag step
     bool m_dragByHand = false; // no window manager took the drag: moved here
 };
