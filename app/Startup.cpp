@@ -46,6 +46,7 @@ QString Startup::ChooseLanguage(const QString& list, const QString& defaultLangu
 
     // No translation is installed yet, so the texts here are fixed.
     auto* dialog = new WDialog;
+    dialog->setLayoutDirection(Qt::LeftToRight); // its fixed texts are English
     dialog->SetTitle(QCoreApplication::applicationName() + QStringLiteral(" Language"));
     auto* rows = new QListWidget;
     rows->addItems(entries);

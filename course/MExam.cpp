@@ -4,6 +4,7 @@
 #include "widgets/FocusRing.h"
 #include "course/WExam.h"
 #include "course/WQuestion.h"
+#include "store/Settings.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -18,7 +19,10 @@
 #include <cmath>
 
 namespace {
-const QChar kRlm(0x200F);
+bool Ltr() {
+    const Settings* s = Settings::instance();
+    return !s || s->ltr;
+}
 
 const char* const kPageStyle =
     "QLabel {color: #333; font-size: 15px;}QRadioButton {color: #555; font-size: 13px;}"
@@ -33,6 +37,11 @@ const char* const kPageStyle =
 QString Badge(const QString& style, ushort icon, const QString& text) {
     return QStringLiteral("<span style='white-space: nowrap") + style + QStringLiteral("'>") + QChar(icon) +
            text + QStringLiteral("</span>");
+}
+
+// A notice line: "› " and the sentence.
+QString Notice(const QString& sentence) {
+    return QStringLiteral("› ") + sentence;
 }
 
 QLabel* ErrorLabel(const QString& name, const QString& text, QWidget* parent) {
@@ -51,7 +60,8 @@ MExam::MExam(QWidget* parent) : QScrollArea(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
-    setLayoutDirection(Qt::RightToLeft);
+    // The interface's direction; each question and option reads in its own.
+    setLayoutDirection(Ltr() ? Qt::LeftToRight : Qt::RightToLeft);
     QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
 
     m_clock = new QLabel(QStringLiteral("00:00:00"), this);
@@ -89,24 +99,34 @@ bool MExam::Passed(int correct, int total, int mark) {
     return p >= 0 && p >= mark;
 }
 
+QString MExam::MinutesText(int minutes) {
+    return (minutes == 1 ? tr("%1 Minute") : tr("%1 Minutes")).arg(minutes);
+}
+
 QString MExam::WaitText(int minutes) {
-    if (minutes <= 60) return QStringLiteral("%1 دقیقه").arg(minutes);
-    if (minutes <= 1440) return QStringLiteral("%1 ساعت").arg(std::lround(minutes / 60.0));
-    return QStringLiteral("%1 روز").arg(std::lround(minutes / 1440.0));
+    if (minutes <= 60) return MinutesText(minutes);
+    if (minutes <= 1440) {
+        const long hours = std::lround(minutes / 60.0);
+        return (hours == 1 ? tr("%1 Hour") : tr("%1 Hours")).arg(hours);
+    }
+    const long days = std::lround(minutes / 1440.0);
+    return (days == 1 ? tr("%1 Day") : tr("%1 Days")).arg(days);
 }
 
 QString MExam::Badges(const ExamSettings& s, bool passed, bool prerequisite) {
     QStringList badges;
-    if (passed) badges << Badge(QStringLiteral("; color: #098;"), 0xE004, QStringLiteral(" گذرانده شده"));
+    const QString space(QLatin1Char(' '));
+    if (passed) badges << Badge(QStringLiteral("; color: #098;"), 0xE004, space + tr("Passed Badge"));
     if (prerequisite)
-        badges << Badge(QStringLiteral("; color: #B05;"), 0xE001, QStringLiteral(" پیش نیاز مطالب بعدی"));
-    if (s.mark != 0) badges << Badge(QString(), 0xE002, QStringLiteral(" حداقل درصد صحیح: %1").arg(s.mark));
-    if (s.time != 0) badges << Badge(QString(), 0xE000, QStringLiteral(" مدت آزمون: %1 دقیقه").arg(s.time));
-    if (s.wait != 0)
-        badges << Badge(QString(), 0xE003, QStringLiteral(" شرکت مجدد: %1").arg(WaitText(s.wait)));
+        badges << Badge(QStringLiteral("; color: #B05;"), 0xE001, space + tr("Prerequisite Badge"));
+    if (s.mark != 0) badges << Badge(QString(), 0xE002, space + tr("Mark Badge %1").arg(s.mark));
+    if (s.time != 0) badges << Badge(QString(), 0xE000, space + tr("Time Badge %1").arg(MinutesText(s.time)));
+    if (s.wait != 0) badges << Badge(QString(), 0xE003, space + tr("Wait Badge %1").arg(WaitText(s.wait)));
     if (badges.isEmpty()) return QString();
+    // The badges' texts are in the interface's language: its mark opens the line.
     return QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>") +
-           kRlm + badges.join(QStringLiteral("     ")) + QStringLiteral("</div>");
+           (Ltr() ? QChar(0x200E) : QChar(0x200F)) + badges.join(QStringLiteral("     ")) +
+           QStringLiteral("</div>");
 }
 
 QString MExam::CountdownText(qint64 s) {
@@ -179,6 +199,8 @@ void MExam::Show(WExam* exam) {
 
 void MExam::BuildPage() {
     auto* page = new QWidget;
+    // Set now: the questions read it while they are built, before the page is shown here.
+    page->setLayoutDirection(layoutDirection());
     page->setStyleSheet(QLatin1String(kPageStyle));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -190,7 +212,9 @@ void MExam::BuildPage() {
     auto* headLayout = new QVBoxLayout(head);
     headLayout->setContentsMargins(20, 20, 20, 20);
     headLayout->setSpacing(0);
-    const QString name = m_exam ? m_exam->row().nameKey : QString();
+    // The exam's name as the publisher wrote it (the name key is lower-cased
+    // for search), as text: the title's markup is ours.
+    const QString name = m_exam ? m_exam->row().name.toHtmlEscaped() : QString();
     m_title =
         new QLabel(QStringLiteral("<div style='font-size: 18px; font-weight: bold; text-align: center'>") +
                        name + QStringLiteral("</div>"),
@@ -235,9 +259,9 @@ void MExam::BuildPage() {
     layout->addWidget(m_start);
     layout->addSpacing(5);
 
-    m_netError = ErrorLabel(QStringLiteral("error"), QStringLiteral("› ارتباط با سرور برقرار نشد."), page);
+    m_netError = ErrorLabel(QStringLiteral("error"), Notice(tr("Exam Server Failed.")), page);
     layout->addWidget(m_netError);
-    m_timeOver = ErrorLabel(QStringLiteral("error"), QStringLiteral("› زمان آزمون پایان یافت."), page);
+    m_timeOver = ErrorLabel(QStringLiteral("error"), Notice(tr("Exam Time Over.")), page);
     layout->addWidget(m_timeOver);
     m_result = ErrorLabel(QStringLiteral("result"), QString(), page);
     layout->addWidget(m_result);
@@ -361,18 +385,16 @@ void MExam::End() {
     const bool passed = Passed(correct, total, s.mark);
     const bool wasPassed = exam->passed();
     if (passed) {
-        m_result->setText(
-            QStringLiteral("<div style='color:#098'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</div>")
-                .arg(correct)
-                .arg(total));
+        m_result->setText(QStringLiteral("<div style='color:#098'>") +
+                          Notice(tr("Exam Passed %1 %2.").arg(correct).arg(total)) +
+                          QStringLiteral("</div>"));
         // The correct options turn green.
         m_box->setStyleSheet(QStringLiteral("#answer {color: #098}"));
         m_box->show();
     } else {
-        m_result->setText(
-            QStringLiteral("<div style='color:#B05'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</div>")
-                .arg(correct)
-                .arg(total));
+        m_result->setText(QStringLiteral("<div style='color:#B05'>") +
+                          Notice(tr("Exam Failed %1 %2.").arg(correct).arg(total)) +
+                          QStringLiteral("</div>"));
         if (!wasPassed && s.wait != 0) {
             WriteWaitStart(exam->id(), Now());
             Retake(qint64(s.wait) * 60);
@@ -410,7 +432,7 @@ void MExam::RetakeTick() {
 }
 
 void MExam::ShowRetakeStep() {
-    m_retake->setText(QStringLiteral("› شرکت مجدد در آزمون پس از: %1").arg(CountdownText(m_retakeLeft)));
+    m_retake->setText(Notice(tr("Retake After %1").arg(CountdownText(m_retakeLeft))));
     if (--m_retakeLeft > 0) return;
     m_retakeLeft = 0;
     m_retakeTimer->stop();

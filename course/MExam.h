@@ -22,7 +22,8 @@ class WQuestion;
 // key 0: seconds since the epoch from which the wait counts), reports the
 // result through the main window and sets the row's passed flag, which opens
 // the rows the exam gates. Online exams ask the application server first.
-// Fixed Persian texts, laid out right to left.
+// Its texts are translation keys; it is laid out in the interface's direction,
+// while each question and option reads in the direction of its own text.
 //
 // GUI thread only. The page (questions, labels, buttons, both timers) is
 // rebuilt whenever another exam is shown; showing the same exam again only
@@ -47,6 +48,9 @@ public:
     void SetReport(Report report) { m_report = std::move(report); }
     // The course's "data" folder, where question pictures are.
     void SetFolder(const QString& folder) { m_folder = folder; }
+    // Bands at the edges that the playback area's own controls cover (head bar
+    // above, side-panel toggle and clock below): the questions scroll between them.
+    void KeepClear(const QMargins& bands) { setViewportMargins(bands); }
 
     // Shows the overlay for exam (nullptr: an empty page).
     void Show(WExam* exam);
@@ -72,8 +76,11 @@ public:
     static int Percent(int correct, int total);
     // Passed when there is a question and the percentage reaches mark.
     static bool Passed(int correct, int total, int mark);
-    // "%1 دقیقه" up to 60 minutes, "%1 ساعت" up to 1440, then "%1 روز" (rounded).
+    // "%1 Minutes" (translated) up to 60 minutes, then "%1 Hours" up to 1440,
+    // then "%1 Days" (rounded); a count of one takes the singular key.
     static QString WaitText(int minutes);
+    // "%1 Minutes" or, for one, "%1 Minute", translated.
+    static QString MinutesText(int minutes);
     // The badges label's HTML; empty when no badge applies.
     static QString Badges(const ExamSettings& settings, bool passed, bool prerequisite);
     // The retake countdown's number: "1d/1:1:1", "40:0", "59".

@@ -17,6 +17,9 @@ public:
 
     // The course's "data" folder: the only place pictures load from.
     void SetFolder(const QString& folder) { m_folder = folder; }
+    // Bands at the edges that the playback area's own controls cover (head bar
+    // above, side-panel toggle below): the page scrolls between them.
+    void KeepClear(const QMargins& bands) { setViewportMargins(bands); }
     // Shows a page: nameKey as the heading above html (the row's prepared page).
     void Show(const QString& nameKey, const QString& html);
 

@@ -16,9 +16,13 @@
 #include <QVBoxLayout>
 
 namespace {
-QString Mark() {
+bool Ltr() {
     const Settings* s = Settings::instance();
-    return (!s || s->ltr) ? QStringLiteral("\u200E") : QStringLiteral("\u200F");
+    return !s || s->ltr;
+}
+
+QString Mark() {
+    return Ltr() ? QStringLiteral("\u200E") : QStringLiteral("\u200F");
 }
 
 bool deferBuild = false; // GUI thread only
@@ -110,9 +114,11 @@ void WContent::MakeDescription() {
     if (!CourseModel::HasDescription(m_row.desc)) return;
     m_desc = new LDesc(this);
     m_desc->setObjectName(QStringLiteral("desc"));
-    m_desc->setText(QStringLiteral("<style>a {color: %1}</style><div style='line-height: 1.1;'>")
-                        .arg(QString::fromLatin1(BrandConfig::palette::link)) +
-                    CourseModel::MarkDescription(m_row.desc, Mark()) + QStringLiteral("</div>"));
+    m_desc->setText(
+        QStringLiteral("<style>a {color: %1}</style><div style='line-height: 1.1;'>")
+            .arg(QString::fromLatin1(BrandConfig::palette::link)) +
+        CourseModel::MarkDescription(m_row.desc, CourseModel::DescriptionMark(m_row.desc, Ltr())) +
+        QStringLiteral("</div>"));
     m_desc->setContentsMargins(0, 5, 0, 0);
     m_desc->setWordWrap(true);
     m_desc->setOpenExternalLinks(true);

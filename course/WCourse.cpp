@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "store/AppGlobals.h"
 #include "store/Settings.h"
+#include "widgets/MenuPopup.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,9 +31,13 @@
 #include <QWidgetAction>
 
 namespace {
-QString Mark() {
+bool Ltr() {
     const Settings* s = Settings::instance();
-    return (!s || s->ltr) ? QStringLiteral("\u200E") : QStringLiteral("\u200F");
+    return !s || s->ltr;
+}
+
+QString Mark() {
+    return Ltr() ? QStringLiteral("\u200E") : QStringLiteral("\u200F");
 }
 
 QString Hex(const QByteArray& id) {
@@ -76,7 +81,8 @@ WCourse::WCourse(WinApi* win, SCourses* page, const QByteArray& lid, const QByte
     m_desc = new LDesc(this);
     m_desc->setObjectName(QStringLiteral("desc"));
     m_desc->SetHtml(QStringLiteral("<div style='line-height: 1.1;'>") +
-                    CourseModel::MarkDescription(desc, Mark()) + QStringLiteral("</div>"));
+                    CourseModel::MarkDescription(desc, CourseModel::DescriptionMark(desc, Ltr())) +
+                    QStringLiteral("</div>"));
     m_desc->setContentsMargins(0, 0, 0, 0);
     m_desc->setWordWrap(true);
     m_desc->setOpenExternalLinks(true);
@@ -150,7 +156,7 @@ QMenu* WCourse::BuildMenu() {
 void WCourse::Menu(const QPoint& globalPos) {
     QMenu* menu = BuildMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(globalPos);
+    MenuPopup::Open(menu, globalPos, this);
 }
 
 QString WCourse::SupportUrl(const QByteArray& lid, const QByteArray& cid) {

@@ -3,6 +3,7 @@
 #include "widgets/WDialog.h"
 #include "course/WinApi.h"
 #include "store/Settings.h"
+#include "widgets/MenuPopup.h"
 
 #include <QDir>
 #include <functional>
@@ -74,7 +75,7 @@ QMenu* WMedia::BuildMenu() {
 void WMedia::Menu(const QPoint& globalPos) {
     QMenu* menu = BuildMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(globalPos);
+    MenuPopup::Open(menu, globalPos, this);
 }
 
 void WMedia::AskDelete() {

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QTextDocument>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,8 +18,28 @@
 #include <QVBoxLayout>
 
 namespace {
-const QChar kRlm(0x200F);
+// Question and option texts are the publisher's plain text, shown as written,
+// each read in the direction of its own first strong letter (the page's
+// direction when it has none), so an English question reads "1. ..." in a
+// right-to-left interface and a Persian one "1. ..." from the right in a
+// left-to-right one.
+QLabel* TextLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    const bool rtl = CourseModel::RightToLeft(text, parent->isRightToLeft());
+    label->setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    return label;
 }
+
+// "desc" may be an HTML fragment (as the course data describes it) or plain
+// text: markup is read for its text, anything else stands as written.
+QString QuestionText(const QString& desc) {
+    return Qt::mightBeRichText(desc) ? CourseModel::PlainText(desc).simplified() : desc;
+}
+} // namespace
 
 std::array<int, WQuestion::kPlaces> WQuestion::Shuffle(QRandomGenerator& rng) {
     std::array<int, kPlaces> p{{0, 1, 2, 3}};
@@ -40,10 +61,10 @@ WQuestion::WQuestion(int number, const QJsonObject& question, const QString& pic
     layout->setContentsMargins(0, 20, 0, 20);
     layout->setSpacing(15);
 
-    auto* text = new QLabel(QStringLiteral("<div>") + kRlm + QString::number(number) + QStringLiteral(". ") +
-                                question.value(QStringLiteral("desc")).toString() + QStringLiteral("</div>"),
-                            this);
-    text->setWordWrap(true);
+    const QString desc = QuestionText(question.value(QStringLiteral("desc")).toString());
+    // The number is no strong letter: the line takes the question's direction.
+    auto* text = TextLabel(QString::number(number) + QStringLiteral(". ") + desc, this);
+    m_text = text;
     layout->addWidget(text);
 
     if (question.contains(QStringLiteral("img"))) {
@@ -80,14 +101,14 @@ WQuestion::WQuestion(int number, const QJsonObject& question, const QString& pic
         radio->setProperty("focusRingParent", true);
         m_group->addButton(radio, k);
         h->addWidget(radio);
-        auto* label = new QLabel(
-            QStringLiteral("<div>") + kRlm + opts.at(k).toString() + QStringLiteral("</div>"), row);
-        label->setWordWrap(true);
+        auto* label = TextLabel(opts.at(k).toString(), row);
         if (k == 0) label->setObjectName(QStringLiteral("answer"));
         // A click on the text chooses the option, as one on its button does.
         label->installEventFilter(this);
         m_labels.insert(label, radio);
         h->addWidget(label, 1);
+        // The radio button stands where its option's text begins.
+        row->setLayoutDirection(label->layoutDirection());
         grid->addWidget(row, p / 2, p % 2);
     }
 }

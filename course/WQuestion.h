@@ -13,6 +13,7 @@ class QLabel;
 class QRadioButton;
 class QRandomGenerator;
 class LImage;
+class QLabel;
 
 // One exam question: "number. desc", its picture (when the question names
 // one) and its options in a two-column grid of four places. The first option
@@ -48,6 +49,7 @@ public:
     QButtonGroup* buttons() const { return m_group; }
     const std::array<int, kPlaces>& places() const { return m_places; }
     LImage* image() const { return m_image; }
+    QLabel* text() const { return m_text; }
 
 protected:
     // The option texts' clicks (a left press and release in place).
@@ -60,5 +62,6 @@ private:
     QPoint m_pressedAt;                     // where, on the screen
     QButtonGroup* m_group;
     LImage* m_image = nullptr;
+    QLabel* m_text = nullptr;
     std::array<int, kPlaces> m_places{{0, 1, 2, 3}};
 };

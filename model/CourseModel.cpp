@@ -233,6 +233,33 @@ QString CourseModel::MarkDescription(const QString& html, const QString& mark) {
     return html + mark;
 }
 
+bool CourseModel::RightToLeft(const QString& text, bool fallback) {
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        uint u = text.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            u = QChar::surrogateToUcs4(text.at(i), text.at(++i));
+        switch (QChar::direction(u)) {
+        case QChar::DirL:
+            return false;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return true;
+        default:
+            break;
+        }
+    }
+    return fallback;
+}
+
+QString CourseModel::DirectionMark(const QString& text, bool ltr) {
+    return RightToLeft(text, !ltr) ? QStringLiteral("\u200F") : QStringLiteral("\u200E");
+}
+
+QString CourseModel::DescriptionMark(const QString& html, bool ltr) {
+    return DirectionMark(PlainText(html), ltr);
+}
+
 QStringList CourseModel::ImageReferences(const QJsonObject& info, const QJsonArray& data) {
     QStringList names;
     QSet<QString> seen;

@@ -117,6 +117,17 @@ public:
     // mark opens the first paragraph instead of an empty line of its own
     // above it. A fragment without text gets it before its first closing tag.
     static QString MarkDescription(const QString& html, const QString& mark);
+    // Whether plain text reads right to left: the direction of its first strong
+    // letter; fallback for text without one (digits, marks, punctuation).
+    static bool RightToLeft(const QString& text, bool fallback);
+    // U+200F for text whose first strong letter is right to left, U+200E for
+    // one that is left to right, and the interface's mark (ltr) for text
+    // without a strong letter.
+    static QString DirectionMark(const QString& text, bool ltr);
+    // The mark of an HTML fragment: the direction of its plain text's first
+    // strong letter, so a left-to-right description keeps its full stop at
+    // its end in a right-to-left interface and the other way round.
+    static QString DescriptionMark(const QString& html, bool ltr);
 
     // Image names of a course, depth-first: info "img", then for every item
     // and (recursively) every "items" entry its "img" and its "imgs".

@@ -1,7 +1,10 @@
 // The exam overlay on a real database file: scoring and its rounding, the
 // badges and wait texts, the retake countdown and its progress row, the exam
 // clock driven by an injected clock, the start check's answers, the reports
-// handed to the window, and the question widget's shuffle and pictures.
+// handed to the window, and the question widget's shuffle and pictures; the
+// overlay in the Farsi interface (its fixed texts as ever, right to left) and
+// in the English one (English texts, left to right), with each question and
+// option read as plain text in its own direction.
 #include "widgets/BLoad.h"
 #include "model/CourseModel.h"
 #include "course/LImage.h"
@@ -9,6 +12,7 @@
 #include "course/WExam.h"
 #include "course/WQuestion.h"
 #include "course/WinApi.h"
+#include "app/Startup.h"
 #include "net/ExamStartCheck.h"
 #include "platform/Platform.h"
 #include "store/Database.h"
@@ -26,6 +30,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <map>
@@ -132,6 +137,17 @@ class TestExam : public QObject {
     QTemporaryDir m_dir;
     Settings* m_settings = nullptr;
     FakePlatform m_platform;
+    QTranslator m_farsi;
+    QTranslator m_english;
+
+    // The interface language: its translation installed and its direction set.
+    void Interface(bool english) {
+        QCoreApplication::removeTranslator(&m_farsi);
+        QCoreApplication::removeTranslator(&m_english);
+        QVERIFY(QCoreApplication::installTranslator(english ? &m_english : &m_farsi));
+        m_settings->ltr = Startup::LeftToRight();
+        QCOMPARE(m_settings->ltr, english);
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -140,11 +156,16 @@ private Q_SLOTS:
         QVERIFY(Database::Open(m_dir.path()));
         m_settings = new Settings;
         Settings::setInstance(m_settings);
-        m_settings->ltr = true;
+        QVERIFY(Startup::LoadTranslation(m_farsi, "Farsi"));
+        QVERIFY(Startup::LoadTranslation(m_english, "English"));
         Platform::setInstance(&m_platform);
     }
     void cleanupTestCase() { Platform::setInstance(nullptr); }
-    void init() { QSqlQuery(QSqlDatabase::database()).exec("DELETE FROM metas"); }
+    // The Farsi interface unless a test asks for another.
+    void init() {
+        QSqlQuery(QSqlDatabase::database()).exec("DELETE FROM metas");
+        Interface(false);
+    }
 
     void percent_data() {
         QTest::addColumn<int>("correct");
@@ -205,9 +226,9 @@ private Q_SLOTS:
                      "<span style='white-space: nowrap'>\uE002 حداقل درصد صحیح: 60</span>     "
                      "<span style='white-space: nowrap'>\uE000 مدت آزمون: 2 دقیقه</span>     "
                      "<span style='white-space: nowrap'>\uE003 شرکت مجدد: 1 ساعت</span></div>"));
-        // On the page: the name key heads the badges.
+        // On the page: the name as written heads the badges.
         Fixture f(ExamItem(1, 0, 0, 0, false, true));
-        QVERIFY(f.overlay.title()->text().contains(">check one</div>"));
+        QVERIFY(f.overlay.title()->text().contains(">Check One</div>"));
         QVERIFY(f.overlay.badges()->text().contains(QStringLiteral("\uE001")));
         QVERIFY(!f.overlay.badges()->text().contains(QStringLiteral("\uE004")));
     }
@@ -494,9 +515,8 @@ private Q_SLOTS:
             QVERIFY(item && item->widget());
             QCOMPARE(item->widget()->findChild<QAbstractButton*>(), w.buttons()->button(k));
         }
-        QCOMPARE(w.findChild<QLabel*>("answer")->text(), QStringLiteral("<div>\u200Fzero</div>"));
-        QVERIFY(
-            w.findChildren<QLabel*>().first()->text().startsWith(QStringLiteral("<div>\u200F3. <b>Pick")));
+        QCOMPARE(w.findChild<QLabel*>("answer")->text(), QStringLiteral("zero"));
+        QCOMPARE(w.text()->text(), QStringLiteral("3. Pick"));
         QCOMPARE(w.id(), CourseModel::ItemId(QuestionId(1)));
         QVERIFY(!w.image());
         // No "opts": nothing to choose.
@@ -530,6 +550,96 @@ private Q_SLOTS:
         QTest::mousePress(text, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QTest::mouseRelease(text, Qt::LeftButton, Qt::NoModifier, QPoint(5 + 40, 5));
         QCOMPARE(w.chosen(), 1);
+    }
+
+    // The overlay speaks the interface's language and lays itself out in its
+    // direction; questions and options are plain text in their own direction.
+    void interfaceLanguage_data() {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QStringList>("badges");
+        QTest::addColumn<QString>("failed");
+        QTest::addColumn<QString>("retake");
+        QTest::newRow("English") << true
+                                 << QStringList{"Prerequisite of the following content",
+                                                "Minimum correct: 60%", "Duration: 1 minute",
+                                                "Retake: 2 minutes"}
+                                 << "› 1 of 4 answers correct, the minimum mark was not reached."
+                                 << "› Retake the exam after: 2:0";
+        QTest::newRow("Farsi") << false
+                               << QStringList{"پیش نیاز مطالب بعدی", "حداقل درصد صحیح: 60",
+                                              "مدت آزمون: 1 دقیقه", "شرکت مجدد: 2 دقیقه"}
+                               << "› پاسخ صحیح به 1 از 4 سوال، حداقل نمره کسب نشد."
+                               << "› شرکت مجدد در آزمون پس از: 2:0";
+    }
+    void interfaceLanguage() {
+        QFETCH(bool, english);
+        QFETCH(QStringList, badges);
+        QFETCH(QString, failed);
+        QFETCH(QString, retake);
+        Interface(english);
+        QJsonObject item = ExamItem(4, 1, 60, 2, false, true);
+        QJsonArray questions = item["items"].toArray();
+        const QStringList texts = {"<p>What moves in the welcome video?</p>",
+                                   "Is a < b when a = 1 and b = 2?", "<p>کدام تصویر است؟</p>",
+                                   "<p>&lt;video&gt; or <b>audio</b>?</p>"};
+        for (int i = 0; i < 4; ++i) {
+            QJsonObject q = questions[i].toObject();
+            q["desc"] = texts[i];
+            q["opts"] = QJsonArray{i == 1 ? "a < b" : "right", "wrong a", "wrong b", "wrong c"};
+            questions[i] = q;
+        }
+        item["items"] = questions;
+        Fixture f(item);
+        QCOMPARE(f.overlay.layoutDirection(), english ? Qt::LeftToRight : Qt::RightToLeft);
+        QVERIFY(f.overlay.badges());
+        const QString shown = f.overlay.badges()->text();
+        for (const QString& b : badges)
+            QVERIFY2(shown.contains(QLatin1Char(' ') + b + "</span>"), qPrintable(shown));
+        QVERIFY(shown.contains(english ? QChar(0x200E) : QChar(0x200F)));
+
+        // Each question reads in its own direction, numbered at its start.
+        const QStringList lines = {"1. What moves in the welcome video?", "2. Is a < b when a = 1 and b = 2?",
+                                   "3. کدام تصویر است؟", "4. <video> or audio?"};
+        const QVector<Qt::LayoutDirection> directions = {Qt::LeftToRight, Qt::LeftToRight, Qt::RightToLeft,
+                                                         Qt::LeftToRight};
+        for (int i = 0; i < 4; ++i) {
+            QLabel* text = f.overlay.questions()[i]->text();
+            QCOMPARE(text->text(), lines[i]);
+            QCOMPARE(text->textFormat(), Qt::PlainText);
+            QCOMPARE(text->layoutDirection(), directions[i]);
+        }
+        // An option is shown as written.
+        auto* option = qobject_cast<QLabel*>(f.overlay.questions()[1]->findChild<QLabel*>("answer"));
+        QVERIFY(option);
+        QCOMPARE(option->text(), QStringLiteral("a < b"));
+        QCOMPARE(option->textFormat(), Qt::PlainText);
+        QCOMPARE(option->layoutDirection(), Qt::LeftToRight);
+
+        f.Attempt({0, 1, 1, -1});
+        QCOMPARE(f.overlay.result()->text().contains(failed), true);
+        QCOMPARE(f.overlay.retakeNotice()->text(), retake);
+        // The fixed notices are in the interface's language too.
+        f.overlay.timeOver()->setVisible(true);
+        QCOMPARE(f.overlay.timeOver()->text(), english ? QStringLiteral("› The exam time is over.")
+                                                       : QStringLiteral("› زمان آزمون پایان یافت."));
+        QCOMPARE(f.overlay.networkError()->text(), english
+                                                       ? QStringLiteral("› Could not connect to the server.")
+                                                       : QStringLiteral("› ارتباط با سرور برقرار نشد."));
+    }
+
+    // English badges say one minute, one hour, one day in the singular.
+    void englishWaitTexts() {
+        Interface(true);
+        QCOMPARE(MExam::WaitText(1), QStringLiteral("1 minute"));
+        QCOMPARE(MExam::WaitText(60), QStringLiteral("60 minutes"));
+        QCOMPARE(MExam::WaitText(61), QStringLiteral("1 hour"));
+        QCOMPARE(MExam::WaitText(90), QStringLiteral("2 hours"));
+        QCOMPARE(MExam::WaitText(1441), QStringLiteral("1 day"));
+        QCOMPARE(MExam::WaitText(5000), QStringLiteral("3 days"));
+        ExamSettings s;
+        s.time = 30;
+        QVERIFY(MExam::Badges(s, true, false).contains(QStringLiteral("\uE004 Passed</span>")));
+        QVERIFY(MExam::Badges(s, true, false).contains(QStringLiteral("\uE000 Duration: 30 minutes</span>")));
     }
 
     void questionPicture_data() {

@@ -32,6 +32,7 @@
 #include "net/UserRecords.h"
 #include "store/Database.h"
 #include "store/Settings.h"
+#include "view/WHead.h"
 #include "view/WMain.h"
 
 #include <QAbstractButton>
@@ -168,6 +169,30 @@ WDialog* OpenDialog(QWidget* win) {
     return nullptr;
 }
 
+// Every corner of w (2 px in) shows w or a child of it: nothing covers any of it.
+void FullyShown(QWidget* window, QWidget* w) {
+    QVERIFY(w && w->isVisible() && !w->size().isEmpty());
+    const QRect r = w->rect().adjusted(2, 2, -2, -2);
+    for (const QPoint& p : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+        QWidget* hit = QApplication::widgetAt(window->mapToGlobal(w->mapTo(window, p)));
+        QVERIFY2(hit && (hit == w || w->isAncestorOf(hit)),
+                 qPrintable(QStringLiteral("%1 at (%2, %3) is covered by %4")
+                                .arg(w->metaObject()->className())
+                                .arg(p.x())
+                                .arg(p.y())
+                                .arg(hit ? hit->metaObject()->className() : "nothing")));
+    }
+}
+
+// The part of a page where its content shows keeps clear of the head bar and
+// of the side-panel toggle.
+void ClearOfControls(WMain* area, QAbstractScrollArea* page) {
+    const QRect shown(page->viewport()->mapTo(area, QPoint()), page->viewport()->size());
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(!shown.intersects(area->head()->geometry()), "the page runs under the head bar");
+    QVERIFY2(!shown.intersects(area->toggle()->geometry()), "the page runs under the side-panel toggle");
+}
+
 void Save(QWidget* w, const QString& name) {
     const QString shots = QStringLiteral(TARSILO_BINARY_DIR "/screens");
     QDir().mkpath(shots);
@@ -208,6 +233,8 @@ private Q_SLOTS:
 
     void examsAndPages();
     void farsiTextPage();
+    void nothingCovered_data();
+    void nothingCovered();
     void lateAnswers();
     void queuedPassSurvivesRefresh();
     void watchRecordSurvivesCrash();
@@ -242,7 +269,7 @@ void TestExamWindow::examsAndPages() {
     QTRY_VERIFY(exam->isVisible());
     QCOMPARE(exam->exam(), gate);
     QVERIFY(gate->selected());
-    QVERIFY(exam->title()->text().contains("first check"));
+    QVERIFY(exam->title()->text().contains("First check"));
     QCOMPARE(exam->questions().size(), 4);
 
     // Take it: every right option, by clicks; the pass opens the video.
@@ -278,7 +305,7 @@ void TestExamWindow::examsAndPages() {
     ClickButton(&win, exam, exam->endButton());
     QTRY_VERIFY(!gate->running());
     QVERIFY(gate->passed());
-    QVERIFY(exam->result()->text().contains(QStringLiteral("4 از 4")));
+    QVERIFY(exam->result()->text().contains(QStringLiteral("4 of 4")));
     QVERIFY(exam->result()->text().contains("#098"));
     exam->verticalScrollBar()->setValue(exam->verticalScrollBar()->maximum());
     QTest::qWait(50);
@@ -307,10 +334,10 @@ void TestExamWindow::examsAndPages() {
     auto* online = Row<WExam>(page, kOnlineExam);
     OpenRow(&win, online);
     QTRY_VERIFY(exam->isVisible() && exam->exam() == online);
-    QVERIFY(exam->badges()->text().contains(QStringLiteral("مدت آزمون: 5 دقیقه")));
+    QVERIFY(exam->badges()->text().contains(QStringLiteral("Duration: 5 minutes")));
     ClickButton(&win, exam, exam->startButton());
     QTRY_VERIFY_WITH_TIMEOUT(exam->retakeNotice()->isVisible(), 10000);
-    QVERIFY(exam->retakeNotice()->text().startsWith(QStringLiteral("› شرکت مجدد در آزمون پس از: ")));
+    QVERIFY(exam->retakeNotice()->text().startsWith(QStringLiteral("› Retake the exam after: ")));
     QVERIFY(exam->retakeNotice()->text().endsWith("2:0") || exam->retakeNotice()->text().endsWith(":59"));
     QVERIFY(!exam->startButton()->isVisible());
     QVERIFY(!online->running());
@@ -401,6 +428,60 @@ void TestExamWindow::farsiTextPage() {
     Save(&win, "text-farsi.png");
     QCoreApplication::removeTranslator(&farsi);
     m_settings->SetLanguage("English");
+    m_settings->ltr = true;
+}
+
+// The exam and the text page scroll between the head bar and the side-panel
+// toggle: scrolled to its end, the exam's last option and "End Exam" show
+// whole and take a click, at the default size and at full screen.
+void TestExamWindow::nothingCovered_data() {
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<bool>("ltr");
+    QTest::newRow("900x600") << false << true;
+    QTest::newRow("900x600 right to left") << false << false;
+    QTest::newRow("full screen") << true << true;
+}
+
+void TestExamWindow::nothingCovered() {
+    QFETCH(bool, fullScreen);
+    QFETCH(bool, ltr);
+    m_settings->ltr = ltr;
+    Win win;
+    win.resize(900, 600);
+    if (fullScreen) win.showFullScreen();
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    SCourse* page = win.sidePanel()->coursePage();
+    WMain* area = win.playbackArea();
+    MExam* exam = area->exam();
+    win.Course(m_lid, m_cid);
+    QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && !page->rows().isEmpty(), 20000);
+
+    OpenRow(&win, Row<WExam>(page, kGateExam));
+    QTRY_VERIFY(exam->isVisible());
+    ClickButton(&win, exam, exam->startButton());
+    QTRY_VERIFY(exam->questionBox()->isVisible());
+    ClearOfControls(area, exam);
+    // Every first option is right: the pass leaves the exam free for the next row.
+    for (WQuestion* q : exam->questions())
+        Choose(&win, exam, q, 0);
+    QAbstractButton* last = nullptr;
+    for (WQuestion* q : exam->questions())
+        for (QAbstractButton* b : q->buttons()->buttons())
+            last = b;
+    QScrollBar* bar = exam->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QTest::qWait(50);
+    FullyShown(&win, last);
+    FullyShown(&win, exam->endButton());
+    ClickAt(&win, exam->endButton());
+    QTRY_VERIFY(!exam->questions().isEmpty() && exam->result()->isVisible());
+    if (!fullScreen && ltr) Save(&win, "exam-end-900x600.png");
+
+    OpenRow(&win, Row<WContent>(page, kTextPage));
+    MText* text = area->text();
+    QTRY_VERIFY(text->isVisible());
+    ClearOfControls(area, text);
     m_settings->ltr = true;
 }
 

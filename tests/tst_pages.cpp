@@ -4,6 +4,7 @@
 #include "widgets/WDialog.h"
 #include "widgets/WLoad.h"
 #include "widgets/BButton.h"
+#include "widgets/MenuPopup.h"
 #include "course/SCourse.h"
 #include "course/SCourses.h"
 #include "course/WAddCourse.h"
@@ -128,6 +129,27 @@ QList<WCourse*> Rows(SCourses* page) {
     for (int i = 0; i < page->listLayout()->count(); ++i)
         if (auto* r = qobject_cast<WCourse*>(page->listLayout()->itemAt(i)->widget())) rows << r;
     return rows;
+}
+
+// The drawn text of a label: its pixels that differ from the background, cropped
+// to their bounding box, as a mask.
+QImage Ink(QWidget* w) {
+    const QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb bg = img.pixel(0, 0);
+    const auto inked = [&](int x, int y) {
+        const QRgb p = img.pixel(x, y);
+        return std::abs(qGray(p) - qGray(bg)) > 96;
+    };
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (inked(x, y)) box |= QRect(x, y, 1, 1);
+    QImage mask(box.size(), QImage::Format_Grayscale8);
+    mask.fill(0);
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            if (inked(box.x() + x, box.y() + y)) mask.setPixel(x, y, qRgb(255, 255, 255));
+    return mask;
 }
 
 QStringList Entries(QMenu* menu) {
@@ -929,7 +951,8 @@ private Q_SLOTS:
         // A description that starts with a paragraph keeps its direction mark
         // inside that paragraph: its first line holds text, so it is exactly
         // as high as the same paragraph without a mark.
-        const QString mark = ltr ? QStringLiteral("\u200E") : QStringLiteral("\u200F");
+        // "About it" reads left to right in either interface.
+        const QString mark = QStringLiteral("\u200E");
         AddRow(2, Info("Two", "<p>About it</p>"), "/x/2", 2);
         QVERIFY(side.library()->Reload());
         SCourse* course = side.coursePage();
@@ -949,6 +972,135 @@ private Q_SLOTS:
             desc->resize(300, desc->heightForWidth(300));
             desc->grab().save(QString(TARSILO_BINARY_DIR "/screens/desc-%1-%2.png").arg(ltr).arg(n++));
         }
+    }
+
+    // A description takes the direction of its own first strong letter, so a
+    // left-to-right one keeps its full stop at its end in a right-to-left
+    // interface (and the other way round); without a letter the interface's
+    // direction stands.
+    void descriptionDirection_data() {
+        QTest::addColumn<bool>("ltr");
+        QTest::addColumn<QString>("desc");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("English text, Farsi interface") << false << "<p>Start here.</p>"
+                                                       << "\u200E";
+        QTest::newRow("entity first, Farsi interface") << false << "<p>&nbsp;Start here.</p>"
+                                                       << "\u200E";
+        QTest::newRow("Persian text, English interface") << true << "<p>از اینجا شروع کنید.</p>"
+                                                         << "\u200F";
+        QTest::newRow("digits, Farsi interface") << false << "<p>12.</p>"
+                                                 << "\u200F";
+        QTest::newRow("digits, English interface") << true << "<p>12.</p>"
+                                                   << "\u200E";
+    }
+    void descriptionDirection() {
+        QFETCH(bool, ltr);
+        QFETCH(QString, desc);
+        QFETCH(QString, mark);
+        m_settings->ltr = ltr;
+        AddRow(1, Info("One", desc), "/x/1", 1);
+        WSide side(&m_win);
+        side.resize(350, 500);
+        side.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&side));
+        SCourse* course = side.coursePage();
+        course->Load(m_dir.path(), {}, Data({"seg:name=A", "vid:desc=" + desc}), {});
+        course->rows()[0]->SetSelected(true);
+        for (QLabel* label : {static_cast<QLabel*>(Rows(side.library())[0]->descLabel()),
+                              static_cast<QLabel*>(course->rows()[0]->descLabel())}) {
+            QVERIFY(label);
+            QVERIFY2(CourseModel::PlainText(label->text()).trimmed().startsWith(mark),
+                     qPrintable(label->text()));
+        }
+        if (ltr || !desc.contains("Start")) return;
+        // As drawn: the same ink as the sentence laid out left to right.
+        QLabel* shown = Rows(side.library())[0]->descLabel();
+        shown->resize(300, shown->heightForWidth(300));
+        QLabel reference(shown->parentWidget());
+        reference.setObjectName("desc");
+        reference.setWordWrap(true);
+        reference.setLayoutDirection(Qt::LeftToRight);
+        reference.setText("<div style='line-height: 1.1;'>" + desc + "</div>");
+        reference.resize(shown->size());
+        QCOMPARE(Ink(shown), Ink(&reference));
+    }
+
+    // The message dialog is mirrored with the interface: its first button is
+    // on the left in English, on the right in Farsi.
+    void dialogMirrored_data() {
+        QTest::addColumn<bool>("ltr");
+        QTest::newRow("English") << true;
+        QTest::newRow("Farsi") << false;
+    }
+    void dialogMirrored() {
+        QFETCH(bool, ltr);
+        m_settings->ltr = ltr;
+        auto* dialog = new WDialog;
+        QPushButton* first = dialog->AddButton("Later");
+        QPushButton* second = dialog->AddButton("Restart");
+        dialog->SetText("Text", true);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->layoutDirection(), ltr ? Qt::LeftToRight : Qt::RightToLeft);
+        QVERIFY(first->width() > 0 && second->width() > 0);
+        QCOMPARE(first->x() < second->x(), ltr);
+        // The body's text reads in the dialog's direction.
+        QCOMPARE(dialog->body()->layoutDirection(), dialog->layoutDirection());
+        delete dialog;
+    }
+
+    // A row's menu opens inside the window: clicked near the window's right
+    // edge it flows to the left (right to left) or is pushed back (left to right).
+    void menuInsideWindow_data() {
+        QTest::addColumn<bool>("ltr");
+        QTest::newRow("English") << true;
+        QTest::newRow("Farsi") << false;
+    }
+    void menuInsideWindow() {
+        QFETCH(bool, ltr);
+        m_settings->ltr = ltr;
+        AddRow(1, Info("One"), "/x/1", 1);
+        WSide side(&m_win);
+        side.setWindowFlags(Qt::FramelessWindowHint);
+        side.setGeometry(100, 100, 350, 400);
+        side.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&side));
+        WCourse* row = Rows(side.library())[0];
+        const QRect window(side.mapToGlobal(QPoint(0, 0)), side.size());
+        const QPoint at = window.topRight() + QPoint(-4, 30);
+        row->Menu(at);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) && menu->isVisible());
+        QCOMPARE(menu->layoutDirection(), ltr ? Qt::LeftToRight : Qt::RightToLeft);
+        const QRect shown = menu->geometry();
+        QVERIFY2(window.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                        .arg(shown.x())
+                                                        .arg(shown.y())
+                                                        .arg(shown.width())
+                                                        .arg(shown.height())));
+        if (!ltr) QCOMPARE(shown.right() + 1, at.x()); // it flows to the left of the point
+        QCOMPARE(shown.top(), at.y());
+        menu->close();
+    }
+
+    // Where a menu opens, kept inside the area.
+    void menuPlace_data() {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<bool>("rtl");
+        QTest::addColumn<QPoint>("place");
+        // Area 0..399 x 0..299, menu 100 x 80.
+        QTest::newRow("ltr, room") << QPoint(50, 50) << false << QPoint(50, 50);
+        QTest::newRow("ltr, right edge") << QPoint(380, 50) << false << QPoint(300, 50);
+        QTest::newRow("rtl, room") << QPoint(380, 50) << true << QPoint(280, 50);
+        QTest::newRow("rtl, left edge") << QPoint(30, 50) << true << QPoint(0, 50);
+        QTest::newRow("bottom edge opens upwards") << QPoint(50, 280) << false << QPoint(50, 200);
+    }
+    void menuPlace() {
+        QFETCH(QPoint, at);
+        QFETCH(bool, rtl);
+        QFETCH(QPoint, place);
+        QCOMPARE(MenuPopup::Place(at, QSize(100, 80), QRect(0, 0, 400, 300), rtl), place);
+        // Larger than the area: its top-left corner stays inside.
+        QCOMPARE(MenuPopup::Place(at, QSize(500, 400), QRect(0, 0, 400, 300), rtl), QPoint(0, 0));
     }
 
     void sidePanelSwitching() {

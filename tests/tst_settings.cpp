@@ -855,7 +855,7 @@ void TestSettings::languageChangeOffersRestart() {
     QCOMPARE(Stored("plang"), QByteArray("Farsi"));
     WDialog* dialog = OpenDialog(m_host.get());
     QVERIFY(dialog);
-    QCOMPARE(qobject_cast<QLabel*>(dialog->body())->text(), QString("<div>Language Change Restart.</div>"));
+    QCOMPARE(qobject_cast<QLabel*>(dialog->body())->text(), QString("<div>The language changes when the program starts again. Restart it now?</div>"));
     QPushButton* b = DialogButton(dialog, button);
     QVERIFY(b);
     QVERIFY(DialogButton(dialog, button == "Later" ? "Restart" : "Later"));

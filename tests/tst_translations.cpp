@@ -1,10 +1,15 @@
 // The four embedded translations: every key of resources/translations/keys.tsv
-// is present in each of them under its context, the layout direction key says
-// what the pages must do, placeholders and markup survive translation, and the
-// translator finds the resources under the name start-up gives it.
+// is present in each of them under its context, every key the product's code
+// looks up has a finished translation in each of them, the layout direction
+// key says what the pages must do, placeholders and markup survive
+// translation, and the translator finds the resources under the name start-up
+// gives it.
+
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTranslator>
@@ -21,8 +26,106 @@ struct Key {
 const QString kTranslations = QStringLiteral(TARSILO_SOURCE_DIR "/resources/translations/");
 
 // Keys that have no English sentence: the English interface shows the key.
-const QSet<QString> kNoEnglish = {QStringLiteral("SSettings|Language Change Restart."),
-                                  QStringLiteral("SSettings|Later"), QStringLiteral("SSettings|Restart")};
+// None: every text the user sees is a sentence of its language.
+const QSet<QString> kNoEnglish = {};
+
+// The product's source folders (tools, tests and benchmarks are not shown to users).
+const QStringList kProductFolders = {"platform",  "store",  "model", "widgets",  "media", "net",
+                                     "downloads", "course", "view",  "settings", "app"};
+
+// A C++ string literal's text ("\"" and "\\" and "\n" undone).
+QString unescape(const QString& literal) {
+    QString out;
+    for (int i = 0; i < literal.size(); ++i) {
+        QChar c = literal.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < literal.size()) {
+            c = literal.at(++i);
+            if (c == QLatin1Char('n')) c = QLatin1Char('\n');
+        }
+        out += c;
+    }
+    return out;
+}
+
+struct Use {
+    Key key;
+    QString where; // file:line
+};
+
+// Every translation lookup in the product's sources: tr("key") (in the
+// context of the file's class, or of the class it is called on) and
+// QCoreApplication::translate("context", "key"). A lookup whose key is not a
+// string literal cannot be checked and is returned with an empty key.
+QVector<Use> usedKeys() {
+    static const QString lit = QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\"");
+    static const QRegularExpression trCall(QStringLiteral("(?:\\b(\\w+)::|\\b)tr\\(\\s*(") + lit +
+                                           QStringLiteral(")?"));
+    static const QRegularExpression translateCall(
+        QStringLiteral("\\bQ(?:Core|Gui|)Application::translate\\(\\s*(") + lit +
+        QStringLiteral("\\s*,\\s*") + lit + QStringLiteral(")?"));
+    QVector<Use> uses;
+    for (const QString& folder : kProductFolders) {
+        QDirIterator it(QStringLiteral(TARSILO_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) continue;
+            const QString fileClass = QFileInfo(path).completeBaseName();
+            const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+            for (int n = 0; n < lines.size(); ++n) {
+                const QString& line = lines[n];
+                if (line.trimmed().startsWith(QLatin1String("//"))) continue;
+                const QString where = folder + QLatin1Char('/') + QFileInfo(path).fileName() +
+                                      QLatin1Char(':') + QString::number(n + 1);
+                auto m = trCall.globalMatch(line);
+                while (m.hasNext()) {
+                    const auto hit = m.next();
+                    const QString context = hit.captured(1).isEmpty() ? fileClass : hit.captured(1);
+                    uses.push_back(
+                        {{context, hit.captured(2).isEmpty() ? QString() : unescape(hit.captured(3))},
+                         where});
+                }
+                auto t = translateCall.globalMatch(line);
+                while (t.hasNext()) {
+                    const auto hit = t.next();
+                    uses.push_back({{unescape(hit.captured(2)), unescape(hit.captured(3))}, where});
+                }
+            }
+        }
+    }
+    return uses;
+}
+
+// context|source -> the translation, for the finished messages of a .ts file.
+QHash<QString, QString> finishedTranslations(const QString& language, QString* error) {
+    QHash<QString, QString> out;
+    QFile f(kTranslations + language + QStringLiteral(".ts"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = f.errorString();
+        return out;
+    }
+    QXmlStreamReader xml(&f);
+    QString context;
+    QString source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const auto name = xml.name();
+        if (name == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (name == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (name == QLatin1String("translation")) {
+            const QString type = xml.attributes().value(QLatin1String("type")).toString();
+            const QString text = xml.readElementText();
+            if (type.isEmpty() && !text.trimmed().isEmpty())
+                out.insert(context + QLatin1Char('|') + source, text);
+        }
+    }
+    if (xml.hasError()) *error = xml.errorString();
+    return out;
+}
+
 
 QString id(const Key &k) { return k.context + QLatin1Char('|') + k.source; }
 
@@ -187,6 +290,28 @@ private Q_SLOTS:
             else if (tr == k.source || !hasArabicScript(tr))
                 faults << id(k) + QStringLiteral(": not translated: ") + tr;
         }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // Every text the code looks up is shown to someone: each of the four
+    // translation files has a finished translation of it, or the user sees
+    // the bare key (or an empty text) in that language.
+    void everyUsedKeyFinished_data() { addLanguageRows({"English", "Farsi", "Kurdi", "Arabic"}); }
+    void everyUsedKeyFinished() {
+        QFETCH(QString, language);
+        const QVector<Use> uses = usedKeys();
+        QVERIFY2(uses.size() > 50, "the scan found (almost) no translation lookups");
+        QString error;
+        const QHash<QString, QString> finished = finishedTranslations(language, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QStringList faults;
+        for (const Use& u : uses) {
+            if (u.key.source.isEmpty())
+                faults << u.where + QStringLiteral(": a lookup of something other than a string literal");
+            else if (!finished.contains(id(u.key)))
+                faults << u.where + QStringLiteral(": no finished translation of ") + id(u.key);
+        }
+        faults.removeDuplicates();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 

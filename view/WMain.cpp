@@ -18,6 +18,11 @@
 #include <cmath>
 
 namespace {
+// The side-panel toggle sits this far from the bottom and end corners; the
+// band of that height along the bottom is where it (and the exam clock) show.
+constexpr int kToggleBand = 48;
+// The least page height worth keeping clear bands for.
+constexpr int kLeastPage = 80;
 struct SurfaceSettings {
     int vgpu = 0;
     int vhwd = 0;
@@ -241,8 +246,14 @@ void WMain::Relayout() {
     m_load->setGeometry(all);
     m_exam->setGeometry(all);
     m_text->setGeometry(all);
+    // The head bar and the toggle (with the exam clock beside it) keep their
+    // bands; in a very low area the page takes the whole height instead.
+    const int top = m_head->height();
+    const QMargins bands = h - top - kToggleBand >= kLeastPage ? QMargins(0, top, 0, kToggleBand) : QMargins();
+    m_exam->KeepClear(bands);
+    m_text->KeepClear(bands);
     m_image->setGeometry(all);
     m_error->setGeometry(all);
-    m_toggle->move(w - 48, h - 48);
+    m_toggle->move(w - kToggleBand, h - kToggleBand);
     m_foot->setGeometry(0, h - m_foot->height(), w, m_foot->height());
 }

@@ -1,5 +1,7 @@
 #include "widgets/WDialog.h"
 
+#include "store/Settings.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +14,12 @@ WDialog::WDialog(QWidget* parent) : QDialog(parent) {
     setWindowModality(Qt::ApplicationModal);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setMinimumSize(330, 100);
+    // A window takes the application's direction, which stays left to right:
+    // the dialog follows the interface's instead, so its title, text and
+    // buttons are mirrored in a right-to-left language. Before the settings
+    // exist (the first start's questions) it stays left to right.
+    const Settings* settings = Settings::instance();
+    setLayoutDirection(settings && !settings->ltr ? Qt::RightToLeft : Qt::LeftToRight);
 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);

@@ -375,6 +375,70 @@
         <source>End Exam</source>
         <translation>إنهاء الاختبار</translation>
     </message>
+    <message>
+        <source>Passed Badge</source>
+        <translation>تم اجتيازه</translation>
+    </message>
+    <message>
+        <source>Prerequisite Badge</source>
+        <translation>متطلب سابق للمحتوى التالي</translation>
+    </message>
+    <message>
+        <source>Mark Badge %1</source>
+        <translation>الحد الأدنى لنسبة الإجابات الصحيحة: %1</translation>
+    </message>
+    <message>
+        <source>Time Badge %1</source>
+        <translation>مدة الاختبار: %1</translation>
+    </message>
+    <message>
+        <source>Wait Badge %1</source>
+        <translation>إعادة المحاولة: %1</translation>
+    </message>
+    <message>
+        <source>%1 Minute</source>
+        <translation>%1 دقيقة</translation>
+    </message>
+    <message>
+        <source>%1 Minutes</source>
+        <translation>%1 دقيقة</translation>
+    </message>
+    <message>
+        <source>%1 Hour</source>
+        <translation>%1 ساعة</translation>
+    </message>
+    <message>
+        <source>%1 Hours</source>
+        <translation>%1 ساعة</translation>
+    </message>
+    <message>
+        <source>%1 Day</source>
+        <translation>%1 يوم</translation>
+    </message>
+    <message>
+        <source>%1 Days</source>
+        <translation>%1 يوم</translation>
+    </message>
+    <message>
+        <source>Exam Server Failed.</source>
+        <translation>تعذّر الاتصال بالخادم.</translation>
+    </message>
+    <message>
+        <source>Exam Time Over.</source>
+        <translation>انتهى وقت الاختبار.</translation>
+    </message>
+    <message>
+        <source>Exam Passed %1 %2.</source>
+        <translation>الإجابات الصحيحة %1 من %2 أسئلة، تم بلوغ الحد الأدنى للدرجة.</translation>
+    </message>
+    <message>
+        <source>Exam Failed %1 %2.</source>
+        <translation>الإجابات الصحيحة %1 من %2 أسئلة، لم يتم بلوغ الحد الأدنى للدرجة.</translation>
+    </message>
+    <message>
+        <source>Retake After %1</source>
+        <translation>إعادة الاختبار بعد: %1</translation>
+    </message>
 </context>
 <context>
     <name>Downloader</name>

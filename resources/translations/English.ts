@@ -375,6 +375,70 @@
         <source>End Exam</source>
         <translation>End exam</translation>
     </message>
+    <message>
+        <source>Passed Badge</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>Prerequisite Badge</source>
+        <translation>Prerequisite of the following content</translation>
+    </message>
+    <message>
+        <source>Mark Badge %1</source>
+        <translation>Minimum correct: %1%</translation>
+    </message>
+    <message>
+        <source>Time Badge %1</source>
+        <translation>Duration: %1</translation>
+    </message>
+    <message>
+        <source>Wait Badge %1</source>
+        <translation>Retake: %1</translation>
+    </message>
+    <message>
+        <source>%1 Minute</source>
+        <translation>%1 minute</translation>
+    </message>
+    <message>
+        <source>%1 Minutes</source>
+        <translation>%1 minutes</translation>
+    </message>
+    <message>
+        <source>%1 Hour</source>
+        <translation>%1 hour</translation>
+    </message>
+    <message>
+        <source>%1 Hours</source>
+        <translation>%1 hours</translation>
+    </message>
+    <message>
+        <source>%1 Day</source>
+        <translation>%1 day</translation>
+    </message>
+    <message>
+        <source>%1 Days</source>
+        <translation>%1 days</translation>
+    </message>
+    <message>
+        <source>Exam Server Failed.</source>
+        <translation>Could not connect to the server.</translation>
+    </message>
+    <message>
+        <source>Exam Time Over.</source>
+        <translation>The exam time is over.</translation>
+    </message>
+    <message>
+        <source>Exam Passed %1 %2.</source>
+        <translation>%1 of %2 answers correct, the minimum mark was reached.</translation>
+    </message>
+    <message>
+        <source>Exam Failed %1 %2.</source>
+        <translation>%1 of %2 answers correct, the minimum mark was not reached.</translation>
+    </message>
+    <message>
+        <source>Retake After %1</source>
+        <translation>Retake the exam after: %1</translation>
+    </message>
 </context>
 <context>
     <name>Downloader</name>
@@ -561,18 +625,15 @@
     </message>
     <message>
         <source>Language Change Restart.</source>
-        <extracomment>No English text: the key itself is shown.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>The language changes when the program starts again. Restart it now?</translation>
     </message>
     <message>
         <source>Later</source>
-        <extracomment>No English text: the key itself is shown.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Later</translation>
     </message>
     <message>
         <source>Restart</source>
-        <extracomment>No English text: the key itself is shown.</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Restart</translation>
     </message>
 </context>
 </TS>

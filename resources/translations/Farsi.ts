@@ -375,6 +375,70 @@
         <source>End Exam</source>
         <translation>پایان آزمون</translation>
     </message>
+    <message>
+        <source>Passed Badge</source>
+        <translation>گذرانده شده</translation>
+    </message>
+    <message>
+        <source>Prerequisite Badge</source>
+        <translation>پیش نیاز مطالب بعدی</translation>
+    </message>
+    <message>
+        <source>Mark Badge %1</source>
+        <translation>حداقل درصد صحیح: %1</translation>
+    </message>
+    <message>
+        <source>Time Badge %1</source>
+        <translation>مدت آزمون: %1</translation>
+    </message>
+    <message>
+        <source>Wait Badge %1</source>
+        <translation>شرکت مجدد: %1</translation>
+    </message>
+    <message>
+        <source>%1 Minute</source>
+        <translation>%1 دقیقه</translation>
+    </message>
+    <message>
+        <source>%1 Minutes</source>
+        <translation>%1 دقیقه</translation>
+    </message>
+    <message>
+        <source>%1 Hour</source>
+        <translation>%1 ساعت</translation>
+    </message>
+    <message>
+        <source>%1 Hours</source>
+        <translation>%1 ساعت</translation>
+    </message>
+    <message>
+        <source>%1 Day</source>
+        <translation>%1 روز</translation>
+    </message>
+    <message>
+        <source>%1 Days</source>
+        <translation>%1 روز</translation>
+    </message>
+    <message>
+        <source>Exam Server Failed.</source>
+        <translation>ارتباط با سرور برقرار نشد.</translation>
+    </message>
+    <message>
+        <source>Exam Time Over.</source>
+        <translation>زمان آزمون پایان یافت.</translation>
+    </message>
+    <message>
+        <source>Exam Passed %1 %2.</source>
+        <translation>پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</translation>
+    </message>
+    <message>
+        <source>Exam Failed %1 %2.</source>
+        <translation>پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</translation>
+    </message>
+    <message>
+        <source>Retake After %1</source>
+        <translation>شرکت مجدد در آزمون پس از: %1</translation>
+    </message>
 </context>
 <context>
     <name>Downloader</name>

@@ -375,6 +375,70 @@
         <source>End Exam</source>
         <translation>کۆتاییهێنان بە تاقیکردنەوە</translation>
     </message>
+    <message>
+        <source>Passed Badge</source>
+        <translation>تێپەڕێنراوە</translation>
+    </message>
+    <message>
+        <source>Prerequisite Badge</source>
+        <translation>پێشمەرجی بابەتەکانی دواتر</translation>
+    </message>
+    <message>
+        <source>Mark Badge %1</source>
+        <translation>کەمترین ڕێژەی ڕاست: %1</translation>
+    </message>
+    <message>
+        <source>Time Badge %1</source>
+        <translation>ماوەی تاقیکردنەوە: %1</translation>
+    </message>
+    <message>
+        <source>Wait Badge %1</source>
+        <translation>دووبارە بەشداریکردن: %1</translation>
+    </message>
+    <message>
+        <source>%1 Minute</source>
+        <translation>%1 خولەک</translation>
+    </message>
+    <message>
+        <source>%1 Minutes</source>
+        <translation>%1 خولەک</translation>
+    </message>
+    <message>
+        <source>%1 Hour</source>
+        <translation>%1 کاتژمێر</translation>
+    </message>
+    <message>
+        <source>%1 Hours</source>
+        <translation>%1 کاتژمێر</translation>
+    </message>
+    <message>
+        <source>%1 Day</source>
+        <translation>%1 ڕۆژ</translation>
+    </message>
+    <message>
+        <source>%1 Days</source>
+        <translation>%1 ڕۆژ</translation>
+    </message>
+    <message>
+        <source>Exam Server Failed.</source>
+        <translation>پەیوەندی لەگەڵ ڕاژەکار دروست نەبوو.</translation>
+    </message>
+    <message>
+        <source>Exam Time Over.</source>
+        <translation>کاتی تاقیکردنەوە تەواو بوو.</translation>
+    </message>
+    <message>
+        <source>Exam Passed %1 %2.</source>
+        <translation>وەڵامی ڕاست بۆ %1 لە %2 پرسیار، کەمترین نمرە بەدەست هات.</translation>
+    </message>
+    <message>
+        <source>Exam Failed %1 %2.</source>
+        <translation>وەڵامی ڕاست بۆ %1 لە %2 پرسیار، کەمترین نمرە بەدەست نەهات.</translation>
+    </message>
+    <message>
+        <source>Retake After %1</source>
+        <translation>دووبارە بەشداریکردن لە تاقیکردنەوە دوای: %1</translation>
+    </message>
 </context>
 <context>
     <name>Downloader</name>
