@@ -7,21 +7,23 @@
 #include <vector>
 
 enum class PlayerAction {
-    PlayPause,       // toggles play and pause
-    RateDown,        // one rate step slower
-    RateUp,          // one rate step faster
-    SeekBack,        // ten seconds back, to the key frame before
-    SeekForward,     // ten seconds on, to the key frame after
-    GainUp,          // one volume step louder
-    GainDown,        // one volume step softer
-    FullScreen,      // toggles full screen
-    LeaveFullScreen, // back from full screen; nothing otherwise
+    PlayPause,   // toggles play and pause
+    RateDown,    // one rate step slower
+    RateUp,      // one rate step faster
+    SeekBack,    // ten seconds back, to the key frame before
+    SeekForward, // ten seconds on, to the key frame after
+    GainUp,      // one volume step louder
+    GainDown,    // one volume step softer
+    FullScreen,  // toggles full screen
+    Back,        // back from full screen; otherwise back one page of the side panel
 };
 
 struct PlayerBinding {
     enum Input { Key, Release, DoubleClick, Wheel };
     // Window: wherever in the window the input is not taken by a control
-    // (keys, the mouse's back and forward buttons). Area: on the playback
+    // (keys, the mouse's back and forward buttons). Return and Enter make
+    // full screen only while the keyboard is not on the side panel, whose
+    // rows and controls they open. Area: on the playback
     // area itself, outside its controls and the exam and text pages over it.
     enum Scope { Window, Area };
 

@@ -3,6 +3,8 @@
 #include "view/MError.h"
 #include "widgets/WDialog.h"
 #include "widgets/BButton.h"
+#include "widgets/FocusRing.h"
+#include "app/WinEdges.h"
 #include "model/CourseModel.h"
 #include "course/MExam.h"
 #include "course/MText.h"
@@ -107,8 +109,11 @@ void Win::MakeFrame() {
     Placement();
     m_grip = new QSizeGrip(this);
     m_grip->setFixedSize(16, 16);
+    FocusRing::Install();
 
     show();
+    // The window manager resizes the window by its edges and the grip.
+    new WinEdges(this, m_grip);
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
 }
@@ -239,6 +244,8 @@ Win::~Win() {
 void Win::Course(const QByteArray& lid, const QByteArray& cid) {
     if (m_courseOpen) return;
     m_courseOpen = true;
+    // Opened from the keyboard: the course page takes the keyboard when it shows.
+    m_keyboardOpening = m_side->isAncestorOf(QApplication::focusWidget());
     setCursor(Qt::WaitCursor);
     m_side->setEnabled(false);
     m_main->ShowLoading(0, QString());
@@ -271,6 +278,8 @@ void Win::Opened(const CourseOpening& opening) {
     m_main->text()->SetFolder(data);
     m_side->OpenCourse(opening.folder, opening.info, opening.data, opening.userRecord);
     EndOpening();
+    if (m_keyboardOpening) m_side->FocusPage();
+    m_keyboardOpening = false;
 }
 
 void Win::DescribeCourse(const QByteArray& lid, const QByteArray& cid) {
@@ -301,6 +310,12 @@ void Win::CloseCourse(int code, int number, const QString& text) {
 void Win::CloseCourse(int code, int number, const QString& text, bool mediaButtons) {
     if (!m_courseOpen) return;
     if (code == 0 && ExamCheck()) return;
+    // Closed from the keyboard (on the course page or the playback area): the
+    // library takes it.
+    QWidget* focused = QApplication::focusWidget();
+    const bool keyboard = focused && (m_side->isAncestorOf(focused) || focused == m_main ||
+                                      m_main->isAncestorOf(focused) || m_keyboardOpening);
+    m_keyboardOpening = false;
     Stop(true, false);
     m_courseOpen = false;
     QCoreApplication::processEvents();
@@ -310,6 +325,7 @@ void Win::CloseCourse(int code, int number, const QString& text, bool mediaButto
         m_main->ShowIdle();
     ShowSidePanel(true);
     m_side->ShowLibrary();
+    if (keyboard) m_side->FocusPage();
 }
 
 void Win::ShowIdle() {
@@ -372,6 +388,8 @@ bool Win::ExamCheck() {
 
 void Win::OpenRow(WContent* row) {
     if (!row || row == m_row || m_decoder->PendingPlays() > 1 || ExamCheck()) return;
+    // Opened from the keyboard: the keyboard follows to what opens.
+    const bool keyboard = row->hasFocus();
     Stop(false, false);
     m_main->ShowLoading(0, QString());
     m_gate = row->gate();
@@ -388,11 +406,16 @@ void Win::OpenRow(WContent* row) {
         // A download of this very file stops and closes it before playback opens it.
         m_downloads->SetPaused(true, media->id());
         m_decoder->Play(media->row());
+        // The player's keys work from the playback area.
+        if (keyboard) m_main->setFocus(Qt::TabFocusReason);
     } else if (auto* exam = qobject_cast<WExam*>(row)) {
         m_gate = exam;
         m_main->ShowExam(exam);
+        if (keyboard && !FocusRing::FocusFirstIn(m_main->exam()))
+            m_main->exam()->setFocus(Qt::TabFocusReason);
     } else if (auto* page = qobject_cast<WText*>(row)) {
         m_main->ShowText(row->row(), page->text());
+        if (keyboard) m_main->text()->setFocus(Qt::TabFocusReason);
     }
 }
 
@@ -553,8 +576,11 @@ void Win::Run(PlayerAction action) {
     case PlayerAction::FullScreen:
         ToggleFullScreen();
         break;
-    case PlayerAction::LeaveFullScreen:
-        if (isFullScreen()) showNormal();
+    case PlayerAction::Back:
+        if (isFullScreen())
+            showNormal();
+        else
+            m_side->Back();
         break;
     }
 }
@@ -563,6 +589,10 @@ void Win::keyPressEvent(QKeyEvent* e) {
     m_main->Activity(true);
     const PlayerBinding* b =
         PlayerBindings::Find(PlayerBinding::Key, e->key(), e->modifiers(), PlayerBinding::Window);
+    // Return and Enter that a control of the side panel left alone (a search
+    // field, a drop-down) are not the playback area's.
+    if (b && b->action == PlayerAction::FullScreen && m_side->isAncestorOf(QApplication::focusWidget()))
+        b = nullptr;
     if (!b) {
         QFrame::keyPressEvent(e);
         return;
@@ -636,6 +666,7 @@ bool Win::eventFilter(QObject* watched, QEvent* e) {
         auto* me = static_cast<QMouseEvent*>(e);
         m_dragging = me->button() == Qt::LeftButton && !isFullScreen();
         m_dragAnchor = me->globalPos();
+        m_dragByHand = false;
         break;
     }
     case QEvent::MouseButtonRelease: {
@@ -656,6 +687,17 @@ bool Win::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::MouseMove:
         if (m_dragging) {
             const QPoint global = static_cast<QMouseEvent*>(e)->globalPos();
+            // Past the drag distance (a click or a double click moves
+            // nothing), the window manager moves the window, so the desktop's
+            // snapping and tiling apply. Without one that can, it is moved here.
+            if (!m_dragByHand &&
+                (global - m_dragAnchor).manhattanLength() < QApplication::startDragDistance())
+                break;
+            if (!m_dragByHand && windowHandle() && windowHandle()->startSystemMove()) {
+                m_dragging = false;
+                break;
+            }
+            m_dragByHand = true;
             move(pos() + global - m_dragAnchor);
             m_dragAnchor = global;
         }

@@ -134,6 +134,8 @@ private:
     int m_compact = -1;
     bool m_pinned = false;
     bool m_dragging = false;
+    // The window manager could not take the drag: the window moves itself.
+    bool m_dragByHand = false;
     bool m_closing = false;
     QPoint m_dragAnchor;
     QBasicTimer m_timer; // the coarse one-second tick
@@ -145,6 +147,8 @@ private:
     void EndOpening();
 
     bool m_courseOpen = false;
+    // The opening began from the keyboard on the side panel.
+    bool m_keyboardOpening = false;
     QByteArray m_lid;
     QByteArray m_cid;
     QDir m_folder;

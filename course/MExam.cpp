@@ -1,10 +1,12 @@
 #include "course/MExam.h"
 
 #include "widgets/BLoad.h"
+#include "widgets/FocusRing.h"
 #include "course/WExam.h"
 #include "course/WQuestion.h"
 #include "store/Settings.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QResizeEvent>
@@ -324,6 +326,8 @@ void MExam::Leave() {
 
 void MExam::Begin() {
     if (!m_exam) return;
+    // Started from the keyboard: the keyboard goes on to the first option.
+    const bool keyboard = m_start->hasFocus();
     for (WQuestion* q : m_questions)
         q->Clear();
     m_exam->SetRunning(true);
@@ -334,6 +338,7 @@ void MExam::Begin() {
     m_timeOver->hide();
     m_start->hide();
     m_netError->hide();
+    if (keyboard) FocusRing::FocusFirstIn(m_box);
     const int minutes = m_exam->settings().time;
     if (minutes == 0) return;
     m_clockLeft = qint64(minutes) * 60;
@@ -358,6 +363,9 @@ void MExam::ClockTick() {
 void MExam::End() {
     if (!m_exam || !m_exam->running()) return;
     WExam* exam = m_exam;
+    // Ended from the keyboard (or by the clock while the keyboard was here):
+    // the keyboard stays on the overlay, at "Start Exam" when it shows.
+    const bool keyboard = hasFocus() || isAncestorOf(QApplication::focusWidget());
     exam->SetRunning(false);
     m_clockTimer->stop();
     m_clock->hide();
@@ -398,6 +406,12 @@ void MExam::End() {
     if (!wasPassed && (passed || exam->online())) {
         exam->SetPassed(passed);
         if (m_report) m_report(exam, ReportBytes(exam->id(), correct, answers));
+    }
+    if (keyboard) {
+        if (m_start->isVisible())
+            m_start->setFocus(Qt::TabFocusReason);
+        else
+            setFocus(Qt::TabFocusReason);
     }
     Q_EMIT Ended();
 }

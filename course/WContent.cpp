@@ -9,6 +9,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
@@ -33,6 +34,9 @@ void WContent::SetDeferBuild(bool on) {
 
 WContent::WContent(WinApi* win, const CourseRow& row, WSegment* segment, WExam* gate, QWidget* parent)
     : WSearch(parent), m_win(win), m_row(row), m_segment(segment), m_gate(gate) {
+    // Tab reaches the row; a click opens it without taking the keyboard from
+    // the window, whose keys drive the player.
+    setFocusPolicy(Qt::TabFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 6, 15, 6);
     layout->setSpacing(0);
@@ -168,4 +172,22 @@ void WContent::mouseReleaseEvent(QMouseEvent* e) {
         return;
     }
     WSearch::mouseReleaseEvent(e);
+}
+
+void WContent::keyPressEvent(QKeyEvent* e) {
+    const int key = e->key();
+    const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (!m_selected) m_win->OpenRow(this);
+        e->accept();
+        return;
+    }
+    // Space opens a row; on the row already open it is the player's Space
+    // (play and pause), which the window takes.
+    if (plain && key == Qt::Key_Space && !m_selected) {
+        m_win->OpenRow(this);
+        e->accept();
+        return;
+    }
+    WSearch::keyPressEvent(e);
 }

@@ -10,7 +10,8 @@ class WinApi;
 // A row of the content list: number and name, duration and kind icon, and
 // the description shown while the row is selected. The listed item's fields
 // (number, keys, kind, duration, id, the type's own fields) are in row().
-// A left release asks the window to open the row.
+// A left release, or Return or Space while it has the focus, asks the window
+// to open the row.
 class WContent : public WSearch {
     Q_OBJECT
 public:
@@ -55,6 +56,7 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
     WinApi* m_win;

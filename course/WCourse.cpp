@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGestureEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -54,6 +55,8 @@ WCourse::WCourse(WinApi* win, SCourses* page, const QByteArray& lid, const QByte
                  const QString& path, const QByteArray& info, QWidget* parent)
     : QWidget(parent), m_win(win), m_page(page), m_lid(lid), m_cid(cid), m_path(path) {
     setObjectName(QStringLiteral("course"));
+    // Tab reaches the row; Return or Space opens the course (event).
+    setFocusPolicy(Qt::TabFocus);
     const QJsonObject doc = CourseModel::ParseInfo(info);
     QString name = doc.value(QStringLiteral("name")).toString();
     const QString desc = doc.value(QStringLiteral("desc")).toString();
@@ -109,6 +112,14 @@ bool WCourse::event(QEvent* e) {
         }
         if (me->button() == Qt::RightButton) {
             Menu(mapToGlobal(me->pos()));
+            return true;
+        }
+    } else if (e->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        const int key = ke->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+            (ke->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!ke->isAutoRepeat()) m_win->Course(m_lid, m_cid);
             return true;
         }
     } else if (e->type() == QEvent::Gesture) {

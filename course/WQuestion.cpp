@@ -4,6 +4,7 @@
 #include "course/LImage.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QTextDocument>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
@@ -95,10 +97,15 @@ WQuestion::WQuestion(int number, const QJsonObject& question, const QString& pic
         h->setSpacing(0);
         auto* radio = new QRadioButton(row);
         radio->setFixedWidth(20);
+        // The keyboard's ring goes round the whole option, text and all.
+        radio->setProperty("focusRingParent", true);
         m_group->addButton(radio, k);
         h->addWidget(radio);
         auto* label = TextLabel(opts.at(k).toString(), row);
         if (k == 0) label->setObjectName(QStringLiteral("answer"));
+        // A click on the text chooses the option, as one on its button does.
+        label->installEventFilter(this);
+        m_labels.insert(label, radio);
         h->addWidget(label, 1);
         // The radio button stands where its option's text begins.
         row->setLayoutDirection(label->layoutDirection());
@@ -116,4 +123,25 @@ void WQuestion::Clear() {
     m_group->setExclusive(false);
     checked->setChecked(false);
     m_group->setExclusive(true);
+}
+
+bool WQuestion::eventFilter(QObject* watched, QEvent* e) {
+    auto* label = qobject_cast<QLabel*>(watched);
+    QRadioButton* radio = label ? m_labels.value(label) : nullptr;
+    if (!radio) return QWidget::eventFilter(watched, e);
+    if (e->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        m_pressed = me->button() == Qt::LeftButton ? label : nullptr;
+        m_pressedAt = me->globalPos();
+    } else if (e->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        // A press and release in place: a drag is the page's kinetic scroll.
+        const bool still =
+            (me->globalPos() - m_pressedAt).manhattanLength() < QApplication::startDragDistance();
+        if (me->button() == Qt::LeftButton && m_pressed == label && still &&
+            label->rect().contains(me->pos()))
+            radio->click();
+        m_pressed = nullptr;
+    }
+    return false;
 }

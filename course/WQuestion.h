@@ -1,11 +1,16 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
+#include <QPoint>
+#include <QPointer>
 #include <QJsonObject>
 #include <QWidget>
 
 #include <array>
 
 class QButtonGroup;
+class QLabel;
+class QRadioButton;
 class QRandomGenerator;
 class LImage;
 class QLabel;
@@ -17,6 +22,9 @@ class QLabel;
 //
 // The grid has four places: options after the fourth are not shown and can
 // never be chosen.
+//
+// A click on an option's text chooses it, as one on its button does; Tab
+// reaches the options, whose focus ring goes round button and text.
 class WQuestion : public QWidget {
     Q_OBJECT
 public:
@@ -43,8 +51,15 @@ public:
     LImage* image() const { return m_image; }
     QLabel* text() const { return m_text; }
 
+protected:
+    // The option texts' clicks (a left press and release in place).
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     QByteArray m_id;
+    QHash<QLabel*, QRadioButton*> m_labels; // each option's text and its button
+    QPointer<QLabel> m_pressed;             // the text a left press began on
+    QPoint m_pressedAt;                     // where, on the screen
     QButtonGroup* m_group;
     LImage* m_image = nullptr;
     QLabel* m_text = nullptr;

@@ -6,12 +6,14 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 WSegHead::WSegHead(WSegment* segment, const QString& name, const QFont& font, QWidget* parent)
     : QWidget(parent), m_segment(segment) {
     setObjectName(QStringLiteral("head"));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(15, 15, 15, 0);
     layout->setSpacing(0);
@@ -42,4 +44,15 @@ void WSegHead::mouseReleaseEvent(QMouseEvent* e) {
         return;
     }
     QWidget::mouseReleaseEvent(e);
+}
+
+void WSegHead::keyPressEvent(QKeyEvent* e) {
+    const int key = e->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (m_clickable && !e->isAutoRepeat()) m_segment->Toggle();
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }

@@ -21,6 +21,8 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+    // Return, Enter or Space toggle the segment as a click does.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     WSegment* m_segment;

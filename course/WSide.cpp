@@ -1,6 +1,7 @@
 #include "course/WSide.h"
 
 #include "widgets/BButton.h"
+#include "widgets/FocusRing.h"
 #include "course/SCourse.h"
 #include "course/SCourses.h"
 #include "course/WinApi.h"
@@ -40,8 +41,37 @@ void WSide::HideAll() {
 }
 
 bool WSide::ShowLibrary() {
+    const bool keyboard = HasKeyboard();
     HideAll();
-    return m_library->Reload();
+    const bool listed = m_library->Reload();
+    if (keyboard) FocusPage();
+    return listed;
+}
+
+bool WSide::HasKeyboard() const {
+    QWidget* focused = QApplication::focusWidget();
+    return focused && isAncestorOf(focused);
+}
+
+bool WSide::Back() {
+    if (m_course->isVisible()) {
+        m_win->CloseCourse(0, 0, QString());
+        return true;
+    }
+    if ((m_downloads && m_downloads->isVisible()) || (m_settings && m_settings->isVisible())) {
+        ShowLibrary();
+        return true;
+    }
+    return false;
+}
+
+void WSide::FocusPage() {
+    for (WPane* page :
+         {static_cast<WPane*>(m_library), m_downloads, m_settings, static_cast<WPane*>(m_course)}) {
+        if (!page || !page->isVisible()) continue;
+        if (!FocusRing::FocusFirstIn(page->content())) FocusRing::FocusFirstIn(page);
+        return;
+    }
 }
 
 void WSide::RefreshLibrary() {
@@ -73,15 +103,18 @@ void WSide::SetSettings(WPane* page) {
 }
 
 void WSide::ShowDownloads() {
+    const bool keyboard = HasKeyboard();
     m_win->ShowIdle();
     m_library->hide();
     if (m_downloads)
         m_downloads->show();
     else
         m_library->show(); // nothing to switch to yet
+    if (keyboard) FocusPage();
 }
 
 void WSide::ShowSettings() {
+    const bool keyboard = HasKeyboard();
     m_win->ShowIdle();
     m_library->hide();
     if (m_downloads) m_downloads->hide();
@@ -89,4 +122,5 @@ void WSide::ShowSettings() {
         m_settings->show();
     else
         m_library->show();
+    if (keyboard) FocusPage();
 }

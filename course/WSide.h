@@ -21,6 +21,8 @@ class QVBoxLayout;
 //   downloads back, settings back -> ShowLibrary
 //   course back                   -> win CloseCourse(0, 0, "")
 //   library changed (course added or deleted) -> ShowLibrary
+// A page switch made with the keyboard on the panel leaves the keyboard on the
+// new page (FocusPage).
 class WSide : public QFrame {
     Q_OBJECT
 public:
@@ -39,6 +41,14 @@ public:
     void OpenCourse(const QString& folder, const QJsonObject& info, const QJsonArray& data,
                     const QJsonObject& userRecord);
 
+    // Back one page, as the shown page's back button: the course page closes
+    // the course, the downloads and settings pages go to the library. False
+    // on the library, which has no page behind it.
+    bool Back();
+    // Gives the keyboard to the shown page: its first row or control (after
+    // the header), else its first header button.
+    void FocusPage();
+
     // Hands in the downloads and settings pages (the panel becomes their
     // parent) and wires their back buttons.
     void SetDownloads(WPane* page);
@@ -50,6 +60,9 @@ public:
     WPane* settings() const { return m_settings; }
 
 private:
+    // Whether the keyboard is on the panel: a page switched from the keyboard
+    // hands it on to the new page.
+    bool HasKeyboard() const;
     void ShowDownloads();
     void ShowSettings();
     void HideAll();

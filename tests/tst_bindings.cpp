@@ -279,7 +279,7 @@ private Q_SLOTS:
         const int gain = m_settings->pgain;
         const int second = m_second;
         m_seekedTo = -1;
-        if (b.action == PlayerAction::LeaveFullScreen) {
+        if (b.action == PlayerAction::Back) {
             win().showFullScreen();
             QTRY_VERIFY(win().isFullScreen());
             QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
@@ -315,7 +315,7 @@ private Q_SLOTS:
         case PlayerAction::FullScreen:
             QTRY_COMPARE(win().isFullScreen(), !fullScreen);
             break;
-        case PlayerAction::LeaveFullScreen:
+        case PlayerAction::Back:
             QTRY_VERIFY(!win().isFullScreen());
             break;
         }

@@ -525,6 +525,33 @@ private Q_SLOTS:
         QCOMPARE(bare.chosen(), -1);
     }
 
+    // A click on an option's text chooses that option; a drag that starts on
+    // the text (the page's kinetic scroll) chooses nothing.
+    void optionTextChooses() {
+        const QJsonObject q{
+            {"_id", QuestionId(1)}, {"desc", "Pick"}, {"opts", QJsonArray{"zero", "one", "two"}}};
+        WQuestion w(1, q, m_dir.path());
+        w.resize(600, 200);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto label = [&w](int k) {
+            QLabel* found = nullptr;
+            for (QLabel* l : w.findChildren<QLabel*>())
+                if (l->parentWidget() == w.buttons()->button(k)->parentWidget()) found = l;
+            return found;
+        };
+        for (int k : {2, 0, 1}) {
+            QLabel* text = label(k);
+            QVERIFY(text && text->isVisible() && text->width() > 0);
+            QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, text->rect().center());
+            QCOMPARE(w.chosen(), k);
+        }
+        QLabel* text = label(2);
+        QTest::mousePress(text, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTest::mouseRelease(text, Qt::LeftButton, Qt::NoModifier, QPoint(5 + 40, 5));
+        QCOMPARE(w.chosen(), 1);
+    }
+
     // The overlay speaks the interface's language and lays itself out in its
     // direction; questions and options are plain text in their own direction.
     void interfaceLanguage_data() {

@@ -11,7 +11,7 @@ pkgs=(
   fonts-noto-core fonts-roboto-unhinted fontforge python3-fontforge
   sqlite3 dbus-x11 x11-utils xauth openssl iproute2 util-linux
   clang libclang-rt-14-dev
-  librsvg2-bin desktop-file-utils appstream lintian dpkg-dev file dex xdotool
+  librsvg2-bin desktop-file-utils appstream lintian dpkg-dev file dex xdotool openbox
 )
 missing=()
 for p in "${pkgs[@]}"; do

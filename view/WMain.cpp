@@ -44,6 +44,9 @@ WMain::WMain(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("main"));
     setMinimumSize(250, 197);
     setAttribute(Qt::WA_Hover, true);
+    // Tab stops here, and the player's keys (Space, arrows, brackets, Return)
+    // then reach the window. A click leaves the keyboard with the window.
+    setFocusPolicy(Qt::TabFocus);
 
     m_logo = new WLogo(this);
     m_head = new WHead(this);

@@ -5,7 +5,7 @@
 BButton::BButton(const QString& iconName, const QString& toolTip, int iconSize, int width, int height,
                  int padding, QWidget* parent)
     : QPushButton(parent) {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setToolTip(toolTip);
     setFixedSize(width, height == 0 ? width : height);
     setIconSize(QSize(iconSize, iconSize));

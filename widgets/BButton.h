@@ -1,8 +1,9 @@
 #pragma once
 #include <QPushButton>
 
-// A flat icon button: fixed size, no keyboard focus, a pointing-hand cursor
-// and the icon ":/img/<icon name>.svg". Used by the bars of the playback area,
+// A flat icon button: fixed size, a pointing-hand cursor and the icon
+// ":/img/<icon name>.svg". Tab reaches it (Space or Return presses it); a
+// click leaves the keyboard focus where it was. Used by the bars of the playback area,
 // the page headers and the rows.
 class BButton : public QPushButton {
     Q_OBJECT

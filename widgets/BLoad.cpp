@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
 BLoad::BLoad(const QString& caption, QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::TabFocus);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 7);
     row->setSpacing(6);
@@ -37,4 +39,15 @@ void BLoad::mouseReleaseEvent(QMouseEvent* e) {
     m_pressed = false;
     const bool still = (e->globalPos() - m_pressedAt).manhattanLength() < QApplication::startDragDistance();
     if (!m_busy && still && rect().contains(e->pos())) Q_EMIT Clicked();
+}
+
+void BLoad::keyPressEvent(QKeyEvent* e) {
+    const int key = e->key();
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) ||
+        (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    if (!m_busy && !e->isAutoRepeat()) Q_EMIT Clicked();
 }

@@ -9,7 +9,7 @@ class WLoad;
 // Clicks are ignored while busy. A click is a left press and release on the
 // button with the pointer kept still: a release outside it, or after a drag
 // (a kinetic scroll that started on it carries the button along under the
-// pointer), is no click.
+// pointer), is no click. Tab reaches it, and Return, Enter or Space click it.
 class BLoad : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +30,7 @@ Q_SIGNALS:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     WLoad* m_load;

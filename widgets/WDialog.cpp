@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 WDialog::WDialog(QWidget* parent) : QDialog(parent) {
     setWindowModality(Qt::ApplicationModal);
@@ -89,14 +90,22 @@ QLabel* WDialog::SetText(const QString& html, bool open) {
 
 void WDialog::mousePressEvent(QMouseEvent* e) {
     m_drag = e->button() == Qt::LeftButton;
+    m_dragByHand = false;
     m_dragPos = e->globalPos();
     QDialog::mousePressEvent(e);
 }
 
 void WDialog::mouseMoveEvent(QMouseEvent* e) {
     if (m_drag) {
-        move(pos() + e->globalPos() - m_dragPos);
-        m_dragPos = e->globalPos();
+        // The window manager moves the dialog where it can (its snapping
+        // applies, and Wayland lets no window place itself); else it moves here.
+        if (!m_dragByHand && windowHandle() && windowHandle()->startSystemMove()) {
+            m_drag = false;
+        } else {
+            m_dragByHand = true;
+            move(pos() + e->globalPos() - m_dragPos);
+            m_dragPos = e->globalPos();
+        }
     }
     QDialog::mouseMoveEvent(e);
 }

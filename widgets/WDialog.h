@@ -11,7 +11,8 @@ class QVBoxLayout;
 
 // The one message dialog: frameless, application-modal, a title bar label
 // ("head"), a body widget and a bar of buttons ("btns"). Dragged with the left
-// button anywhere outside its buttons. Used modally (exec) for start-up
+// button anywhere outside its buttons (by the window manager where it can).
+// Used modally (exec) for start-up
 // questions and opened without blocking (SetText with open) everywhere else;
 // a non-blocking dialog deletes itself when one of its buttons is pressed.
 class WDialog : public QDialog {
@@ -48,5 +49,6 @@ private:
     QFrame* m_btns;
     QHBoxLayout* m_btnLayout;
     bool m_drag = false;
-    QPoint m_dragPos; // global pointer position of the last drag step
+    QPoint m_dragPos;          // global pointer position of the last drag step
+    bool m_dragByHand = false; // no window manager took the drag: moved here
 };
