@@ -237,8 +237,10 @@ bool CourseModel::RightToLeft(const QString& text, bool fallback) {
     const int n = text.size();
     for (int i = 0; i < n; ++i) {
         uint u = text.at(i).unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < n && text.at(i + 1).isLowSurrogate())
-            u = QChar::surrogateToUcs4(text.at(i), text.at(++i));
+        if (QChar::isHighSurrogate(u) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
         switch (QChar::direction(u)) {
         case QChar::DirL:
             return false;

@@ -79,6 +79,8 @@ private Q_SLOTS:
     void markDescription_data();
     void markDescription();
     void imageReferences();
+    void rightToLeft_data();
+    void rightToLeft();
 };
 
 void TestCourseModel::listing_data() {
@@ -356,6 +358,31 @@ void TestCourseModel::imageReferences() {
     const QStringList expected{"course.png", "seg.png",  "txt.png", "t1.png",         "t2.png",
                                "q1.png",     "deep.png", "q2.png",  "hidden-item.png"};
     QCOMPARE(CourseModel::ImageReferences(info, data), expected);
+}
+
+// The first strong letter decides, letters outside the basic plane included.
+void TestCourseModel::rightToLeft_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fallback");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("English") << QStringLiteral("Start here.") << true << false;
+    QTest::newRow("Persian") << QStringLiteral("شروع") << false << true;
+    QTest::newRow("digits, then Persian") << QStringLiteral("12. شروع") << false << true;
+    QTest::newRow("no letter: the fallback") << QStringLiteral("1 < 2") << true << true;
+    QTest::newRow("empty: the fallback") << QString() << false << false;
+    // U+1E900 ADLAM CAPITAL LETTER ALIF, right to left.
+    QTest::newRow("right-to-left letter outside the basic plane")
+        << QString::fromUcs4(U"\U0001E900 abc") << false << true;
+    // U+1D400 MATHEMATICAL BOLD CAPITAL A, left to right.
+    QTest::newRow("left-to-right letter outside the basic plane")
+        << QString::fromUcs4(U"\U0001D400 شروع") << true << false;
+}
+
+void TestCourseModel::rightToLeft() {
+    QFETCH(QString, text);
+    QFETCH(bool, fallback);
+    QFETCH(bool, expected);
+    QCOMPARE(CourseModel::RightToLeft(text, fallback), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCourseModel)
