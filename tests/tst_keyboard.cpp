@@ -119,6 +119,47 @@ class TestKeyboard : public QObject {
         return count;
     }
 
+    // How many columns of the widget's top or bottom edge (the one where more
+    // do; the top of an overlay may lie under the head bar) the ring changes on
+    // screen: some pixel of the ring and the line inside it differs plainly
+    // from the same pixel with the ring hidden. A ring in the accent colour
+    // alone vanishes on an accent coloured page head.
+    int ContrastColumns(QWidget* around) {
+        QWidget* ring = FocusRing::instance()->ring();
+        const QPoint at = around->mapTo(&win(), QPoint(0, 0));
+        const int w = around->width();
+        const int h = around->height();
+        auto grab = [&] {
+            QTest::qWait(30); // the ring's paint reaches the screen
+            return win()
+                .screen()
+                ->grabWindow(win().winId(), at.x(), at.y(), w, h)
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage with = grab();
+        ring->hide();
+        const QImage without = grab();
+        ring->show();
+        QTest::qWait(30);
+        auto diff = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                   std::abs(qBlue(a) - qBlue(b));
+        };
+        auto columns = [&](int top) {
+            int count = 0;
+            for (int x = 0; x < w && x < with.width() && x < without.width(); ++x) {
+                int most = 0;
+                for (int y = top; y < top + 3; ++y)
+                    if (with.valid(x, y) && without.valid(x, y))
+                        most = std::max(most, diff(with.pixel(x, y), without.pixel(x, y)));
+                if (most >= 96) ++count;
+            }
+            return count;
+        };
+        return std::max(columns(0), columns(h - 3));
+    }
+
     // The focus is visible: the focused widget is shown, has a size, and the
     // ring is drawn round it (or round its option, for an exam's button).
     void CheckFocusVisible() {
@@ -142,6 +183,12 @@ class TestKeyboard : public QObject {
                                                                   .arg(RingPixels(around))
                                                                   .arg(Describe(around))
                                                                   .arg(wanted)));
+        // And it stands out from what it surrounds, whatever the colour there.
+        QTRY_VERIFY2(ContrastColumns(around) >= around->width() / 2,
+                     qPrintable(QString("the ring round %1 stands out in %2 of %3 columns")
+                                    .arg(Describe(around))
+                                    .arg(ContrastColumns(around))
+                                    .arg(around->width())));
     }
 
     // Tab (Shift+Tab when back) until the focus is on a widget that matches,

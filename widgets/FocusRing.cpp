@@ -14,6 +14,7 @@ namespace {
 FocusRing* g_ring = nullptr;
 
 constexpr int kWidth = 2; // pixels of the ring, inside the widget's edge
+constexpr int kInner = 1; // pixels of the light line inside the ring
 
 class Ring : public QWidget {
 public:
@@ -33,6 +34,13 @@ protected:
         p.setBrush(Qt::NoBrush);
         const qreal half = kWidth / 2.0;
         p.drawRect(QRectF(rect()).adjusted(half, half, -half, -half));
+        // A light line inside it, so that the ring shows on the accent
+        // coloured page heads as well.
+        pen.setColor(Qt::white);
+        pen.setWidth(kInner);
+        p.setPen(pen);
+        const qreal in = kWidth + kInner / 2.0;
+        p.drawRect(QRectF(rect()).adjusted(in, in, -in, -in));
     }
 };
 
