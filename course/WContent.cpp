@@ -1,11 +1,13 @@
 #include "course/WContent.h"
 
 #include "course/LDesc.h"
+#include "course/WExam.h"
 #include "course/WSegHead.h"
 #include "course/WSegment.h"
 #include "course/WinApi.h"
 #include "store/BrandConfig.h"
 #include "store/Settings.h"
+#include "widgets/AccessibleRow.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -37,6 +39,8 @@ WContent::WContent(WinApi* win, const CourseRow& row, WSegment* segment, WExam* 
     // Tab reaches the row; a click opens it without taking the keyboard from
     // the window, whose keys drive the player.
     setFocusPolicy(Qt::TabFocus);
+    AccessibleRow::Mark(this);
+    setAccessibleName(QString::number(m_row.number) + QStringLiteral(". ") + m_row.name);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 6, 15, 6);
     layout->setSpacing(0);
@@ -45,6 +49,26 @@ WContent::WContent(WinApi* win, const CourseRow& row, WSegment* segment, WExam* 
     // a collapsed course of thousands of rows then builds and polishes only
     // its segment heads.
     if (!segment && !deferBuild) Build();
+}
+
+QString WContent::KindText() const {
+    const QString& type = m_row.type;
+    if (type == QLatin1String("vid")) return tr("Video");
+    if (type == QLatin1String("aud")) return tr("Audio");
+    if (type == QLatin1String("txt")) return tr("Text Page");
+    if (type == QLatin1String("dls")) return tr("File Page");
+    if (type == QLatin1String("exm")) return tr("Exam");
+    return QString();
+}
+
+QString WContent::AccessibleDescription() const {
+    QStringList parts;
+    const QString kind = KindText();
+    if (!kind.isEmpty()) parts << kind;
+    if (m_row.duration != 0) parts << CourseModel::DurationText(m_row.duration);
+    if (m_gate && !m_gate->passed()) parts << tr("Locked");
+    if (m_row.kind == CourseRow::Exam && m_row.passed) parts << tr("Passed");
+    return parts.join(QStringLiteral(", "));
 }
 
 QString WContent::NameText() const {

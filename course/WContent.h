@@ -34,6 +34,12 @@ public:
     // was never opened); SetSelected and the segment's opening call it.
     void Build();
     bool built() const { return m_built; }
+    // The item's kind as the interface names it ("Video", "Exam"...), empty
+    // for a type it does not know.
+    QString KindText() const;
+    // What assistive technology reads after the name: kind, duration and
+    // whether the row is locked (its gate not passed) or a passed exam.
+    Q_INVOKABLE QString AccessibleDescription() const;
     // The name label's text: number and name, elided, after the direction mark.
     QString NameText() const;
     // Until it is built, the row answers its size hints with these, so a long

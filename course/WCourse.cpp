@@ -1,4 +1,5 @@
 #include "course/WCourse.h"
+#include "widgets/AccessibleRow.h"
 
 #include "course/LDesc.h"
 #include "widgets/WDialog.h"
@@ -18,6 +19,7 @@
 #include <QFontMetrics>
 #include <QGestureEvent>
 #include <QKeyEvent>
+#include <QTextDocumentFragment>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -66,6 +68,9 @@ WCourse::WCourse(WinApi* win, SCourses* page, const QByteArray& lid, const QByte
     if (!m_described) name = Hex(cid);
     m_nameKey = name.toLower();
     m_descKey = desc.toLower();
+    AccessibleRow::Mark(this);
+    setAccessibleName(name);
+    setAccessibleDescription(QTextDocumentFragment::fromHtml(desc).toPlainText().simplified());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

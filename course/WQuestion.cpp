@@ -65,6 +65,7 @@ WQuestion::WQuestion(int number, const QJsonObject& question, const QString& pic
     // The number is no strong letter: the line takes the question's direction.
     auto* text = TextLabel(QString::number(number) + QStringLiteral(". ") + desc, this);
     m_text = text;
+    setAccessibleName(text->text());
     layout->addWidget(text);
 
     if (question.contains(QStringLiteral("img"))) {
@@ -102,6 +103,7 @@ WQuestion::WQuestion(int number, const QJsonObject& question, const QString& pic
         m_group->addButton(radio, k);
         h->addWidget(radio);
         auto* label = TextLabel(opts.at(k).toString(), row);
+        radio->setAccessibleName(label->text());
         if (k == 0) label->setObjectName(QStringLiteral("answer"));
         // A click on the text chooses the option, as one on its button does.
         label->installEventFilter(this);

@@ -1,6 +1,7 @@
 #include "course/WSegHead.h"
 
 #include "course/WSegment.h"
+#include "widgets/AccessibleRow.h"
 
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -14,6 +15,8 @@ WSegHead::WSegHead(WSegment* segment, const QString& name, const QFont& font, QW
     setObjectName(QStringLiteral("head"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    AccessibleRow::Mark(this);
+    setAccessibleName(name);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(15, 15, 15, 0);
     layout->setSpacing(0);

@@ -12,6 +12,7 @@ pkgs=(
   sqlite3 dbus-x11 x11-utils xauth openssl iproute2 util-linux
   clang libclang-rt-14-dev
   librsvg2-bin desktop-file-utils appstream lintian dpkg-dev file dex xdotool openbox
+  at-spi2-core python3-pyatspi
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -147,6 +147,8 @@ void MError::ShowMessage(const QString& text, int mask, bool footForced) {
     if (!m_mediaButtons) mask &= ~(RetryButton | RedownloadButton);
     m_mediaButtons = true;
     m_message->setText(text);
+    // Read out as the overlay's name when it shows.
+    setAccessibleName(text);
     m_help->hide();
     m_retry->setVisible(mask & RetryButton);
     m_redownload->setVisible(mask & RedownloadButton);

@@ -59,6 +59,7 @@ WFoot::WFoot(QWidget* parent)
     column->addLayout(info);
 
     m_slider = new WSlider(this);
+    m_slider->setAccessibleName(tr("Seek"));
     column->addWidget(m_slider);
 
     auto* buttons = new QHBoxLayout;

@@ -27,6 +27,7 @@ WGain::WGain(QWidget* parent) : QWidget(parent) {
     m_button = new BButton(QStringLiteral("volume"), tr("Mute/Unmute"), 24, 42, 0, 14, this);
     row->addWidget(m_button);
     m_slider = new WSlider(this);
+    m_slider->setAccessibleName(tr("Volume"));
     m_slider->setRange(0, 100);
     m_slider->setValue(50);
     m_slider->setFixedHeight(28);

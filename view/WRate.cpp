@@ -16,6 +16,7 @@ WRate::WRate(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(0, 0, 0, 14);
     row->setSpacing(0);
     m_slider = new WSlider(this);
+    m_slider->setAccessibleName(tr("Playback Rate"));
     m_slider->setRange(0, 35);
     m_slider->setValue(5);
     m_slider->hide();

@@ -1,5 +1,6 @@
 #include "widgets/BButton.h"
 
+#include <QEvent>
 #include <QIcon>
 
 BButton::BButton(const QString& iconName, const QString& toolTip, int iconSize, int width, int height,
@@ -7,12 +8,20 @@ BButton::BButton(const QString& iconName, const QString& toolTip, int iconSize, 
     : QPushButton(parent) {
     setFocusPolicy(Qt::TabFocus);
     setToolTip(toolTip);
+    setAccessibleName(toolTip);
     setFixedSize(width, height == 0 ? width : height);
     setIconSize(QSize(iconSize, iconSize));
     SetIcon(iconName);
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     if (padding != 0) setStyleSheet(QStringLiteral("QPushButton {padding-bottom: %1}").arg(padding));
+}
+
+bool BButton::event(QEvent* e) {
+    // An icon has no text: assistive technology reads the tool tip, whichever
+    // it is now (Maximize or Normalize...).
+    if (e->type() == QEvent::ToolTipChange) setAccessibleName(toolTip());
+    return QPushButton::event(e);
 }
 
 void BButton::SetIcon(const QString& iconName) {

@@ -4,7 +4,7 @@
 // A flat icon button: fixed size, a pointing-hand cursor and the icon
 // ":/img/<icon name>.svg". Tab reaches it (Space or Return presses it); a
 // click leaves the keyboard focus where it was. Used by the bars of the playback area,
-// the page headers and the rows.
+// the page headers and the rows. Screen readers name it by its tool tip.
 class BButton : public QPushButton {
     Q_OBJECT
 public:
@@ -15,4 +15,7 @@ public:
 
     // Replaces the icon with ":/img/<icon name>.svg", keeping the icon size.
     void SetIcon(const QString& iconName);
+
+protected:
+    bool event(QEvent* e) override;
 };

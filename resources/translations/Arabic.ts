@@ -179,12 +179,20 @@
         <source>Open Sidebar</source>
         <translation>فتح الشريط الجانبي</translation>
     </message>
+    <message>
+        <source>Seek</source>
+        <translation>التنقل في الوقت</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
     <message>
         <source>Mute/Unmute</source>
         <translation>كتم/إلغاء الكتم</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>مستوى الصوت</translation>
     </message>
 </context>
 <context>
@@ -634,6 +642,44 @@
     <message>
         <source>Restart</source>
         <translation>إعادة التشغيل</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Playback Rate</source>
+        <translation>سرعة التشغيل</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Video</source>
+        <translation>فيديو</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>صوت</translation>
+    </message>
+    <message>
+        <source>Text Page</source>
+        <translation>صفحة نصية</translation>
+    </message>
+    <message>
+        <source>File Page</source>
+        <translation>صفحة ملفات</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>اختبار</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>مقفل</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>تم اجتيازه</translation>
     </message>
 </context>
 </TS>

@@ -179,12 +179,20 @@
         <source>Open Sidebar</source>
         <translation>Open Slidebar</translation>
     </message>
+    <message>
+        <source>Seek</source>
+        <translation>Seek</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
     <message>
         <source>Mute/Unmute</source>
         <translation>Mute/Unmute</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
     </message>
 </context>
 <context>
@@ -634,6 +642,44 @@
     <message>
         <source>Restart</source>
         <translation>Restart</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Playback Rate</source>
+        <translation>Playback speed</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Text Page</source>
+        <translation>Text page</translation>
+    </message>
+    <message>
+        <source>File Page</source>
+        <translation>File page</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>Exam</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>Locked</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>Passed</translation>
     </message>
 </context>
 </TS>

@@ -179,12 +179,20 @@
         <source>Open Sidebar</source>
         <translation>باز کردن نوار کناری</translation>
     </message>
+    <message>
+        <source>Seek</source>
+        <translation>جابجایی در زمان</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
     <message>
         <source>Mute/Unmute</source>
         <translation>بی‌صدا/با صدا</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>بلندی صدا</translation>
     </message>
 </context>
 <context>
@@ -634,6 +642,44 @@
     <message>
         <source>Restart</source>
         <translation>راه‌اندازی مجدد</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Playback Rate</source>
+        <translation>سرعت پخش</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Video</source>
+        <translation>ویدیو</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>صوت</translation>
+    </message>
+    <message>
+        <source>Text Page</source>
+        <translation>صفحه متنی</translation>
+    </message>
+    <message>
+        <source>File Page</source>
+        <translation>صفحه فایل</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>آزمون</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>قفل</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>گذرانده شده</translation>
     </message>
 </context>
 </TS>

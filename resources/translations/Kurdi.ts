@@ -179,12 +179,20 @@
         <source>Open Sidebar</source>
         <translation>کردنەوەی لاتەنیشت</translation>
     </message>
+    <message>
+        <source>Seek</source>
+        <translation>گواستنەوە لە کاتدا</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>
     <message>
         <source>Mute/Unmute</source>
         <translation>بێدەنگکردن/دەنگدارکردن</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>بەرزیی دەنگ</translation>
     </message>
 </context>
 <context>
@@ -634,6 +642,44 @@
     <message>
         <source>Restart</source>
         <translation>دەستپێکردنەوە</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Playback Rate</source>
+        <translation>خێرایی لێدان</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Video</source>
+        <translation>ڤیدیۆ</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>دەنگ</translation>
+    </message>
+    <message>
+        <source>Text Page</source>
+        <translation>لاپەڕەی دەق</translation>
+    </message>
+    <message>
+        <source>File Page</source>
+        <translation>لاپەڕەی فایل</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>تاقیکردنەوە</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>داخراو</translation>
+    </message>
+    <message>
+        <source>Passed</source>
+        <translation>تێپەڕێنراوە</translation>
     </message>
 </context>
 </TS>
