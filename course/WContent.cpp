@@ -7,7 +7,7 @@
 #include "course/WinApi.h"
 #include "store/BrandConfig.h"
 #include "store/Settings.h"
-#include "widgets/AccessibleRow.h"
+#include "widgets/AccessibleControl.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -39,7 +39,7 @@ WContent::WContent(WinApi* win, const CourseRow& row, WSegment* segment, WExam* 
     // Tab reaches the row; a click opens it without taking the keyboard from
     // the window, whose keys drive the player.
     setFocusPolicy(Qt::TabFocus);
-    AccessibleRow::Mark(this);
+    AccessibleControl::Mark(this);
     setAccessibleName(QString::number(m_row.number) + QStringLiteral(". ") + m_row.name);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 6, 15, 6);

@@ -1,5 +1,5 @@
 #include "course/WCourse.h"
-#include "widgets/AccessibleRow.h"
+#include "widgets/AccessibleControl.h"
 
 #include "course/LDesc.h"
 #include "widgets/WDialog.h"
@@ -68,7 +68,7 @@ WCourse::WCourse(WinApi* win, SCourses* page, const QByteArray& lid, const QByte
     if (!m_described) name = Hex(cid);
     m_nameKey = name.toLower();
     m_descKey = desc.toLower();
-    AccessibleRow::Mark(this);
+    AccessibleControl::Mark(this);
     setAccessibleName(name);
     setAccessibleDescription(QTextDocumentFragment::fromHtml(desc).toPlainText().simplified());
 

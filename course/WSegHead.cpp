@@ -1,7 +1,7 @@
 #include "course/WSegHead.h"
 
 #include "course/WSegment.h"
-#include "widgets/AccessibleRow.h"
+#include "widgets/AccessibleControl.h"
 
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -15,7 +15,7 @@ WSegHead::WSegHead(WSegment* segment, const QString& name, const QFont& font, QW
     setObjectName(QStringLiteral("head"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    AccessibleRow::Mark(this);
+    AccessibleControl::Mark(this);
     setAccessibleName(name);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(15, 15, 15, 0);

@@ -1,5 +1,6 @@
 #include "widgets/BLoad.h"
 
+#include "widgets/AccessibleControl.h"
 #include "widgets/WLoad.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 
 BLoad::BLoad(const QString& caption, QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::TabFocus);
+    AccessibleControl::Mark(this, QAccessible::Button);
+    setAccessibleName(caption);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 7);
     row->setSpacing(6);

@@ -1,20 +1,21 @@
 #pragma once
 #include <QAccessibleWidget>
 
-// What screen readers see of a list row (a library course, a content row, a
-// segment head): a list item named by the row's accessible name, described by
+// What screen readers see of a control drawn as a plain widget: a list row (a
+// library course, a content row, a segment head) or a button (a busy button):
+// an element of that role named by the widget's accessible name, described by
 // its accessible description (or, when the row's class has it, by the text its
 // invokable AccessibleDescription() returns at that moment, so that a state
 // such as locked or passed is current), and with a press action that does what
-// Return does on the row.
+// Return does on the widget.
 // (QAccessibleWidget is already the action interface.)
-class AccessibleRow : public QAccessibleWidget {
+class AccessibleControl : public QAccessibleWidget {
 public:
-    explicit AccessibleRow(QWidget* row);
+    AccessibleControl(QWidget* widget, QAccessible::Role role);
 
-    // Makes the widget such a row for assistive technology; registers the
+    // Makes the widget such a control for assistive technology; registers the
     // interface factory on the first call.
-    static void Mark(QWidget* row);
+    static void Mark(QWidget* widget, QAccessible::Role role = QAccessible::ListItem);
 
     QString text(QAccessible::Text t) const override;
 

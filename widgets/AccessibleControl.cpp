@@ -1,4 +1,4 @@
-#include "widgets/AccessibleRow.h"
+#include "widgets/AccessibleControl.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -7,34 +7,36 @@
 #include <QWidget>
 
 namespace {
-const char kRowProperty[] = "accessibleRow";
+const char kRoleProperty[] = "accessibleControlRole";
 
-QAccessibleInterface* RowFactory(const QString&, QObject* object) {
-    if (!object || !object->isWidgetType() || !object->property(kRowProperty).toBool()) return nullptr;
-    return new AccessibleRow(static_cast<QWidget*>(object));
+QAccessibleInterface* ControlFactory(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType()) return nullptr;
+    const QVariant role = object->property(kRoleProperty);
+    if (!role.isValid()) return nullptr;
+    return new AccessibleControl(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
 }
 } // namespace
 
-AccessibleRow::AccessibleRow(QWidget* row) : QAccessibleWidget(row, QAccessible::ListItem) {}
+AccessibleControl::AccessibleControl(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
-void AccessibleRow::Mark(QWidget* row) {
+void AccessibleControl::Mark(QWidget* widget, QAccessible::Role role) {
     static bool installed = false; // GUI thread only
     if (!installed) {
         installed = true;
-        QAccessible::installFactory(RowFactory);
+        QAccessible::installFactory(ControlFactory);
     }
-    row->setProperty(kRowProperty, true);
-    // A row made with its parent may already have a plain widget's interface
-    // (made while it was being constructed, before it was a row): drop it, so
-    // that the next query makes the row's.
+    widget->setProperty(kRoleProperty, int(role));
+    // A widget made with its parent may already have a plain widget's
+    // interface (made while it was being constructed): drop it, so
+    // that the next query makes this one.
     if (QAccessible::isActive()) {
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(row);
-        if (iface && !dynamic_cast<AccessibleRow*>(iface))
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        if (iface && !dynamic_cast<AccessibleControl*>(iface))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
     }
 }
 
-QString AccessibleRow::text(QAccessible::Text t) const {
+QString AccessibleControl::text(QAccessible::Text t) const {
     if (t == QAccessible::Description) {
         QString text;
         if (widget()->metaObject()->indexOfMethod("AccessibleDescription()") >= 0 &&
@@ -45,14 +47,14 @@ QString AccessibleRow::text(QAccessible::Text t) const {
     return QAccessibleWidget::text(t);
 }
 
-QStringList AccessibleRow::actionNames() const {
+QStringList AccessibleControl::actionNames() const {
     return {pressAction()};
 }
 
-void AccessibleRow::doAction(const QString& actionName) {
+void AccessibleControl::doAction(const QString& actionName) {
     if (actionName != pressAction() || !widget()->isEnabled()) return;
     // Runs after the assistive technology's call has returned: opening a row
-    // may replace the page the row lives on.
+    // may replace the page it lives on.
     QPointer<QWidget> row = widget();
     QTimer::singleShot(0, row.data(), [row] {
         if (!row) return;
@@ -64,7 +66,7 @@ void AccessibleRow::doAction(const QString& actionName) {
     });
 }
 
-QStringList AccessibleRow::keyBindingsForAction(const QString& actionName) const {
+QStringList AccessibleControl::keyBindingsForAction(const QString& actionName) const {
     if (actionName == pressAction()) return {QStringLiteral("Return")};
     return {};
 }
