@@ -127,6 +127,7 @@ SSettings::SSettings(SDownloads* downloads, QWidget* parent) : WPane(parent), m_
         m_bufferLabel->fontMetrics().horizontalAdvance(tr("Buffer") + QStringLiteral(" 100") + tr("MB"));
     m_bufferLabel->setFixedWidth(qMax(70, longest + 4));
     m_buffer = new WSlider;
+    m_buffer->setAccessibleName(tr("Buffer"));
     WheelFilter::Install(m_buffer);
     m_buffer->setLayoutDirection(Qt::LeftToRight);
     m_buffer->setRange(1, kBufferMax);

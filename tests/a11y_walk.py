@@ -8,7 +8,8 @@ step, prints every showing interactive element (role, name, description) and
 fails on one without a name. Steps: the library; the course opened through
 the press action of the library row named COURSE; its first segment opened
 through its head's action; a locked row pressed (what appears then is printed
-as "new:"); the exam row pressed and the exam started through its button.
+as "new:"); the exam row pressed and the exam started through its button;
+last, every slider of the window, shown or not, must be named.
 The output also goes to the file OUT. Exit status 0 when every check held.
 """
 import sys
@@ -84,6 +85,19 @@ def dump(acc, depth=0):
         states = [pyatspi.stateToString(s) for s in child.getState().getStates()]
         say("%s%s %r [%s]" % ("  " * depth, child.getRoleName(), child.name, " ".join(states)))
         dump(child, depth + 1)
+
+
+def collect(acc, role, found, depth=0):
+    """Every element of the role under acc, hidden ones too."""
+    if depth > 60:
+        return
+    for i in range(acc.childCount):
+        child = acc.getChildAtIndex(i)
+        if child is None:
+            continue
+        if child.getRole() == role:
+            found.append(child)
+        collect(child, role, found, depth + 1)
 
 
 def press(acc):
@@ -183,6 +197,17 @@ def main():
     if wait_for(app, lambda acc: acc.getRole() == pyatspi.ROLE_RADIO_BUTTON) is None:
         faults.append("no exam options appeared")
     step(app, "exam running")
+
+    # The foot bar shows while something plays; its sliders are named already.
+    say("== sliders, shown or not")
+    sliders = []
+    collect(app, pyatspi.ROLE_SLIDER, sliders)
+    for acc in sliders:
+        say("  %-13s %r" % (acc.getRoleName(), acc.name or ""))
+        if not (acc.name or "").strip():
+            faults.append("unnamed slider")
+    if len(sliders) < 3:
+        faults.append("%d sliders, wanted the seek, volume and rate sliders" % len(sliders))
 
 
 try:
