@@ -13,8 +13,10 @@
 #include "view/WHead.h"
 #include "view/WLogo.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QResizeEvent>
+
 #include <cmath>
 
 namespace {
@@ -198,6 +200,10 @@ void WMain::UpdateSideIcons() {
 
 void WMain::Activity(bool reset) {
     if (!m_active) return;
+    // The head and foot bars stay while one of their controls has the
+    // keyboard focus: a keyboard user is working them.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && (m_foot->isAncestorOf(focus) || m_head->isAncestorOf(focus))) reset = true;
     if (reset) {
         m_idle = 0;
     } else if (++m_idle != 3) {
