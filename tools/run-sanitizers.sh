@@ -16,8 +16,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash tools/install-deps.sh
 # Every test program, and the tools the scripted tests run.
-mapfile -t suites < <(sed -n 's/^tarsilo_test(\([a-z_]*\).*/\1/p' tests/CMakeLists.txt)
-left_out='^package$'
+mapfile -t suites < <(sed -n 's/^tarsilo_test(\([a-z0-9_]*\).*/\1/p' tests/CMakeLists.txt)
+# "a11y" too, until it has been run under the sanitizers: the accessibility
+# bridge and the bus libraries it loads are not yet known to end clean under
+# LeakSanitizer. (Its test program is still built here.)
+left_out='^(package|a11y)$'
 targets=(velo tarsilo-server dlqueue killloop-player)
 for s in "${suites[@]}"; do targets+=("tst_$s"); done
 generator=()
