@@ -16,12 +16,15 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
 constexpr unsigned long pollMs = 50;
-// The Player's queue bound and the frames kept ahead before video is dropped.
+// Decoding is behind (a picture is skipped rather than scaled) with at most
+// this many frames queued and less sound than this left in the device.
 constexpr qint64 behindFrames = 3;
+constexpr qint64 behindSoundMs = 25;
 
 Settings& settings() {
     static Settings fallback; // only for tools and tests that made none
@@ -60,10 +63,18 @@ Decoder::Decoder(QObject* parent)
         m_player.get(), &Player::Paint, this,
         [this](AVFrame* frame) {
             static const QMetaMethod paint = QMetaMethod::fromSignal(&Decoder::Paint);
-            if (isSignalConnected(paint))
-                Q_EMIT Paint(frame);
-            else
+            if (!isSignalConnected(paint)) {
                 av_frame_free(&frame);
+                return;
+            }
+            if (m_toRgb && frame->format == AV_PIX_FMT_YUV420P) {
+                // Queued planar, painted as RGB32: converted as it leaves.
+                AVFrame* rgb = m_converter.ToRgb32(frame);
+                av_frame_free(&frame);
+                if (!rgb) return; // out of memory: this picture is skipped
+                frame = rgb;
+            }
+            Q_EMIT Paint(frame);
         },
         Qt::DirectConnection);
     connect(m_player.get(), &Player::Error, this, &Decoder::Error, Qt::DirectConnection);
@@ -185,6 +196,7 @@ void Decoder::PlayRoutine(const CourseRow& item, int resumeSecond) {
     m_stop = false;
     m_readFailed = false;
     m_frameCounter = 0;
+    m_drained = false;
     m_framesDecoded = 0;
     m_framesSkipped = 0;
     m_lastSecond = -1;
@@ -386,6 +398,7 @@ void Decoder::SetUpVideo(AVStream* stream) {
     if ((r = avcodec_open2(m_videoCodec.get(), codec, nullptr)) < 0) throw EX(613, r);
 
     m_gpu = settings().GpuSurface();
+    m_toRgb = false;
     m_videoGraph.reset(avfilter_graph_alloc());
     if (!m_videoGraph) throw EX(614);
     AVFilterGraph* g = m_videoGraph.get();
@@ -414,6 +427,7 @@ void Decoder::SetUpVideo(AVStream* stream) {
         if ((r = avfilter_link(m_vin, 0, m_vout, 0)) < 0) throw EX(631, r);
     } else {
         static const char* const scalers[] = {"bicubic", "bilinear", "neighbor"};
+        static const int swsFlags[] = {SWS_BICUBIC, SWS_BILINEAR, SWS_POINT};
         const int quality = std::clamp(settings().vquality, 1, 3);
         AVFilterContext* vscale = avfilter_graph_alloc_filter(g, avfilter_get_by_name("scale"), "vscale");
         if (!vscale) throw EX(626);
@@ -426,29 +440,18 @@ void Decoder::SetUpVideo(AVStream* stream) {
         if ((r = avfilter_init_str(vscale, scaleArgs.toUtf8().constData())) < 0) throw EX(626, r);
         AVFilterContext* vformat = avfilter_graph_alloc_filter(g, avfilter_get_by_name("format"), "vformat");
         if (!vformat) throw EX(716);
-        if ((r = avfilter_init_str(vformat, "pix_fmts=rgb32")) < 0) throw EX(627, r);
+        // Resizing straight into RGB32 runs the scaler's plain C output path;
+        // resizing in planar YUV and converting at the same size takes SIMD
+        // code in both steps (about 30% less CPU a frame). 4:2:0 video leaves
+        // the graph planar and is converted as each picture is released for
+        // painting, so the queue holds 12 bits a pixel rather than 32.
+        const bool planar = m_videoCodec->pix_fmt == AV_PIX_FMT_YUV420P;
+        m_converter.SetFlags(swsFlags[quality - 1]);
+        m_toRgb = planar;
+        if ((r = avfilter_init_str(vformat, planar ? "pix_fmts=yuv420p" : "pix_fmts=rgb32")) < 0)
+            throw EX(627, r);
         if ((r = avfilter_link(m_vin, 0, vscale, 0)) < 0) throw EX(628, r);
-        AVFilterContext* last = vscale;
-        if (m_videoCodec->pix_fmt == AV_PIX_FMT_YUV420P) {
-            // Resizing straight into RGB32 runs the scaler's plain C output
-            // path. Resizing in planar YUV and then converting at the same size
-            // takes SIMD code in both steps: about 30% less CPU per frame.
-            AVFilterContext* vplanar =
-                avfilter_graph_alloc_filter(g, avfilter_get_by_name("format"), "vplanar");
-            if (!vplanar) throw EX(716);
-            if ((r = avfilter_init_str(vplanar, "pix_fmts=yuv420p")) < 0) throw EX(627, r);
-            AVFilterContext* vconvert =
-                avfilter_graph_alloc_filter(g, avfilter_get_by_name("scale"), "vconvert");
-            if (!vconvert) throw EX(626);
-            vconvert->thread_type = AVFILTER_THREAD_SLICE;
-            // The size is the input's, evaluated again when a resize changes it.
-            const QString convertArgs = QString("w=iw:h=ih:eval=frame:flags=%1").arg(scalers[quality - 1]);
-            if ((r = avfilter_init_str(vconvert, convertArgs.toUtf8().constData())) < 0) throw EX(626, r);
-            if ((r = avfilter_link(vscale, 0, vplanar, 0)) < 0) throw EX(629, r);
-            if ((r = avfilter_link(vplanar, 0, vconvert, 0)) < 0) throw EX(629, r);
-            last = vconvert;
-        }
-        if ((r = avfilter_link(last, 0, vformat, 0)) < 0) throw EX(629, r);
+        if ((r = avfilter_link(vscale, 0, vformat, 0)) < 0) throw EX(629, r);
         if ((r = avfilter_link(vformat, 0, m_vout, 0)) < 0) throw EX(630, r);
     }
     if ((r = avfilter_graph_config(g, nullptr)) < 0) throw EX(632, r);
@@ -543,6 +546,7 @@ void Decoder::DoSeek() {
     m_io->error = 0;
     m_io->eof_reached = 0;
     m_frameCounter = 0;
+    m_drained = false;
     m_seekPending = false;
     m_afterSeek = true;
 }
@@ -569,13 +573,19 @@ void Decoder::OnAudio(AVPacket* packet) {
 }
 
 void Decoder::OnVideo(AVPacket* packet) {
-    if (avcodec_send_packet(m_videoCodec.get(), packet) < 0 ||
-        avcodec_receive_frame(m_videoCodec.get(), m_frame.get()) < 0)
-        return;
+    // nullptr drains the decoder at the end: the pictures it holds back for
+    // reordering are the media's last ones.
+    if (avcodec_send_packet(m_videoCodec.get(), packet) < 0) return;
+    while (!m_stop && avcodec_receive_frame(m_videoCodec.get(), m_frame.get()) >= 0)
+        QueueVideoFrame();
+}
+
+void Decoder::QueueVideoFrame() {
     m_frameCounter += 1;
     ++m_framesDecoded;
     const bool first = m_frameCounter == 1 || m_player->IsSeekFlush();
-    if (!first && (std::fmod(m_frameCounter, m_rate.load()) >= 1 || m_player->Count() <= behindFrames)) {
+    const bool behind = m_player->IsBehind(behindFrames, behindSoundMs);
+    if (!first && (std::fmod(m_frameCounter, m_rate.load()) >= 1 || behind)) {
         ++m_framesSkipped;
         av_frame_unref(m_frame.get());
         return;
@@ -592,6 +602,10 @@ void Decoder::OnVideo(AVPacket* packet) {
 }
 
 void Decoder::OnEnd() {
+    if (m_videoStream && !m_drained) {
+        m_drained = true; // until the next seek restarts the decoder
+        OnVideo(nullptr);
+    }
     while (m_player->IsRunning() && m_player->Count() > 0 && !m_stop)
         QThread::msleep(pollMs);
     Q_EMIT Playing(-2);

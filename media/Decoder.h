@@ -2,6 +2,7 @@
 #include "model/CourseModel.h"
 #include "media/AvHolders.h"
 #include "media/Downloader.h"
+#include "media/FrameConverter.h"
 #include "media/Player.h"
 #include "media/VeloReader.h"
 
@@ -18,7 +19,8 @@
 // Plays one media item at a time: opens the item's file through the byte
 // source, reads the container, decodes AAC (and H.264), runs the audio graph
 // (abuffer -> atempo -> volume -> aformat -> abuffersink) and the video graph
-// (buffer -> scale -> format=rgb32 -> buffersink, or straight through when
+// (buffer -> scale -> format -> buffersink: 4:2:0 video stays planar and is
+// converted to RGB32 as each picture leaves the queue; straight through when
 // the GPU draws), and feeds the Player's queue in decode order.
 //
 // Thread contract: the object lives in its own thread (event loop, started
@@ -120,6 +122,7 @@ private:
     void DoSeek();
     void OnAudio(AVPacket* packet);
     void OnVideo(AVPacket* packet);
+    void QueueVideoFrame(); // m_frame, just decoded
     void OnEnd();
     void CloseAll();
     // Fails with the code recorded by the read callback when there is one.
@@ -147,6 +150,7 @@ private:
     // -- Decoder thread (opened is also read by Seek).
     std::atomic<bool> m_opened{false};
     bool m_afterSeek = false;
+    bool m_drained = false; // the video decoder was sent the end of the stream
     bool m_readFailed = false; // the read callback recorded a failure
     bool m_gpu = false;
     int m_duration = -1;
@@ -165,4 +169,9 @@ private:
     AVFilterContext* m_vout = nullptr;
     PacketPtr m_packet;
     FramePtr m_frame, m_filtered;
+
+    // -- Player thread (the paint relay). m_toRgb is set by the Decoder thread
+    // before the play's first picture is queued.
+    std::atomic<bool> m_toRgb{false}; // queued 4:2:0 pictures are converted on release
+    FrameConverter m_converter;
 };

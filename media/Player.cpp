@@ -4,6 +4,8 @@
 #include <QMetaMethod>
 
 #include <algorithm>
+#include <climits>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -14,6 +16,12 @@ constexpr unsigned long spacePollMs = 3;
 // The shortest time between two pictures while the device holds enough sound
 // (frames of video up to 80 per second keep their own spacing).
 constexpr qint64 minPaintGapMs = 12;
+
+qint64 steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 } // namespace
 
 Player::Player(QObject* parent)
@@ -33,6 +41,7 @@ void Player::Start(const QAudioDeviceInfo& device, const QAudioFormat& format) {
     m_device = device;
     m_format = format;
     m_seekFlush = false;
+    m_primed = false;
     {
         QMutexLocker locker(&m_lock);
         m_running = true;
@@ -69,6 +78,8 @@ void Player::Enqueue(AVFrame* frame) {
 void Player::FlushLocked() {
     m_queue.clear();
     m_count = 0;
+    ++m_flushes;
+    m_primed = false;
     m_spaceAvailable.wakeOne();
 }
 
@@ -84,9 +95,14 @@ void Player::SeekFlush() {
     m_resume.wakeOne();
 }
 
+bool Player::IsBehind(qint64 lowFrames, qint64 lowSoundMs) {
+    if (!m_primed || Count() > lowFrames) return false;
+    return m_dryAtNs - steadyNs() < lowSoundMs * 1000000LL;
+}
+
 qint64 Player::Count() {
     QMutexLocker locker(&m_lock);
-    return m_count;
+    return m_count + m_dueCount;
 }
 
 void Player::WaitDrained() {
@@ -120,7 +136,9 @@ bool Player::WritePeriods(AudioSink& sink, AVFifo* fifo, std::vector<char>& peri
             const int free = sink.BytesFree();
             if (free >= p) {
                 const qint64 now = m_pace.nsecsElapsed();
-                if (sink.BufferSize() - free < lowMark || now >= m_nextWriteNs) {
+                const bool low = sink.BufferSize() - free < lowMark;
+                if (!low) m_primed = true;
+                if (low || now >= m_nextWriteNs) {
                     // The pace restarts after a pause or a slow moment
                     // rather than catching up in a burst.
                     m_nextWriteNs = std::max(m_nextWriteNs, now - m_periodNs) + m_periodNs;
@@ -128,11 +146,55 @@ bool Player::WritePeriods(AudioSink& sink, AVFifo* fifo, std::vector<char>& peri
                 }
             }
             QThread::msleep(spacePollMs);
+            ReleaseDue(sink);
         }
         sink.Write(period.data(), p);
+        const qint64 heldNs = BytesNs(sink.BufferSize() - sink.BytesFree());
+        m_dryAtNs = steadyNs() + heldNs;
+        // The sound server takes the buffer in blocks, so one reading jumps
+        // by a block; the average over the last writes is steady.
+        m_heldNs = m_heldNs < 0 ? heldNs : m_heldNs + (heldNs - m_heldNs) / 8;
         m_underruns = sink.Underruns();
+        ReleaseDue(sink);
     }
     return true;
+}
+
+qint64 Player::BytesNs(qint64 bytes) const {
+    return bytes * 1000000000LL / (qint64(m_format.bytesPerFrame()) * m_format.sampleRate());
+}
+
+void Player::Release(AudioSink& sink, FramePtr frame, qint64 soundAheadNs) {
+    static const QMetaMethod paint = QMetaMethod::fromSignal(&Player::Paint);
+    if (!isSignalConnected(paint)) return; // freed
+    DropFlushed();
+    m_due.emplace_back(steadyNs() + std::max<qint64>(0, soundAheadNs), std::move(frame));
+    ++m_dueCount;
+    ReleaseDue(sink);
+}
+
+void Player::DropFlushed() {
+    if (m_dueFlushes == m_flushes) return;
+    m_dueFlushes = m_flushes;
+    m_due.clear(); // pictures from before a flush: the new ones replace them
+    m_dueCount = 0;
+}
+
+void Player::ReleaseDue(AudioSink& sink) {
+    DropFlushed();
+    while (!m_due.empty() && m_due.front().first <= steadyNs()) {
+        FramePtr frame = std::move(m_due.front().second);
+        m_due.pop_front();
+        --m_dueCount;
+        SpacePaint(sink);
+        Q_EMIT Paint(frame.release()); // the receiver frees it
+    }
+}
+
+unsigned long Player::DueWaitMs() const {
+    if (m_due.empty()) return ULONG_MAX;
+    const qint64 ns = m_due.front().first - steadyNs();
+    return ns <= 0 ? 0 : static_cast<unsigned long>(ns / 1000000 + 1);
 }
 
 // Two pictures released together would reach the surface within one repaint,
@@ -171,6 +233,10 @@ void Player::run() {
         m_periodNs = qint64(period.size()) * 1000000000LL / (qint64(bytesPerFrame) * m_format.sampleRate());
         m_nextWriteNs = 0;
         m_lastPaintNs = -1;
+        m_heldNs = -1;
+        m_due.clear();
+        m_dueCount = 0;
+        m_dueFlushes = m_flushes;
         m_pace.start();
     }
 
@@ -179,9 +245,16 @@ void Player::run() {
         bool dropAudio = false;
         {
             QMutexLocker locker(&m_lock);
-            if (!m_playing && !m_seekFlush) m_resume.wait(&m_lock);
-            if (m_queue.empty() && m_running) m_frameAvailable.wait(&m_lock);
-            if (m_queue.empty() || !m_running) continue;
+            // Waits end in time for the next picture due (the sound it goes
+            // with plays on while paused or while the queue is empty).
+            if (!m_playing && !m_seekFlush) m_resume.wait(&m_lock, DueWaitMs());
+            if (m_playing || m_seekFlush)
+                if (m_queue.empty() && m_running) m_frameAvailable.wait(&m_lock, DueWaitMs());
+            if (m_queue.empty() || !m_running || (!m_playing && !m_seekFlush)) {
+                locker.unlock();
+                ReleaseDue(*sink);
+                continue;
+            }
             frame = std::move(m_queue.front());
             m_queue.pop_front();
             --m_count;
@@ -192,11 +265,12 @@ void Player::run() {
             if (frame->width != 0) m_seekFlush = false;
         }
         if (frame->width != 0) {
-            static const QMetaMethod paint = QMetaMethod::fromSignal(&Player::Paint);
-            if (isSignalConnected(paint)) {
-                SpacePaint(*sink);
-                Q_EMIT Paint(frame.release()); // the receiver frees it
-            }
+            // Shown when the sound decoded before it is heard: after the
+            // sound the device holds and what waits in the FIFO for a whole
+            // period. The first picture after a seek shows at once.
+            const qint64 ahead =
+                dropAudio || m_heldNs < 0 ? 0 : m_heldNs + BytesNs(qint64(av_fifo_can_read(fifo.get())));
+            Release(*sink, std::move(frame), ahead);
             continue;
         }
         if (dropAudio) continue; // frame freed: audio before the first picture after a seek

@@ -10,12 +10,14 @@
 
 #include <atomic>
 #include <deque>
+#include <utility>
 
 // The playback end of the media engine: takes decoded frames out of one queue
 // in the order the Decoder put them there, writes audio to the sound device
-// and releases each video frame (Paint) once all audio decoded before it has
-// been handed to the device. The device, fed in periods and never more than
-// its 100 ms buffer ahead, paces the thread; there is no other clock.
+// and releases each video frame (Paint) when the audio decoded before it is
+// heard: once that audio has been handed to the device, after the sound the
+// device still holds ahead of it. The device, fed in periods and never more
+// than its 100 ms buffer ahead, paces the thread; there is no other clock.
 //
 // Thread contract: run() is the Player thread, restarted for every play.
 // Enqueue, Flush, Count, WaitDrained, SeekFlush and Start are called by the
@@ -49,6 +51,7 @@ public:
     // Flush for a seek in a video item: audio is dropped until the next video
     // frame, which is shown even while paused.
     void SeekFlush();
+    // Frames queued, and pictures taken from the queue but not yet shown.
     qint64 Count();
     // Polls every 50 ms until the queue is empty or the Player stops.
     void WaitDrained();
@@ -58,6 +61,12 @@ public:
     bool IsRunning() const { return m_running; }
     bool IsPlaying() const { return m_playing; }
     bool IsSeekFlush() const { return m_seekFlush; }
+    // Decoding is behind playback: the device has held half its buffer since
+    // the last start or flush (before that the queue is short only because
+    // the device takes its first fill), at most lowFrames are queued, and the
+    // device holds less than lowSoundMs of sound. A short queue alone is not
+    // behind: the device may still hold enough to wait for the next frames.
+    bool IsBehind(qint64 lowFrames, qint64 lowSoundMs);
     // Underruns the sound device reported in this run (or the last one).
     int Underruns() const { return m_underruns; }
 
@@ -76,6 +85,15 @@ private:
     void WakeAllLocked();
     bool WritePeriods(AudioSink& sink, AVFifo* fifo, std::vector<char>& period);
     void SpacePaint(AudioSink& sink);
+    // The duration of bytes of sound in the output format.
+    qint64 BytesNs(qint64 bytes) const;
+    // Keeps a picture until soundAheadNs from now, when the sound decoded
+    // before it is heard; ReleaseDue paints those whose time has come;
+    // DueWaitMs is how long a wait may last before the next is due.
+    void Release(AudioSink& sink, FramePtr frame, qint64 soundAheadNs);
+    void ReleaseDue(AudioSink& sink);
+    void DropFlushed();
+    unsigned long DueWaitMs() const;
 
     AudioSinkFactory m_factory;
     std::atomic<bool>* m_ownerStop = nullptr;
@@ -90,6 +108,10 @@ private:
     qint64 m_nextWriteNs = 0; // when the next period is due, on m_pace
     qint64 m_lastPaintNs = -1; // the last Paint, on m_pace
     std::atomic<int> m_underruns{0};
+    qint64 m_heldNs = -1; // the sound the device holds after a write, averaged
+    // Pictures taken from the queue and the steady-clock time each is due.
+    std::deque<std::pair<qint64, FramePtr>> m_due;
+    int m_dueFlushes = 0; // m_flushes when m_due was last checked
 
     QMutex m_lock;
     // -- All the following fields are protected by m_lock (the flags are also
@@ -102,4 +124,10 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_playing{false};
     std::atomic<bool> m_seekFlush{false};
+    std::atomic<bool> m_primed{false}; // set by the Player thread, cleared with the queue
+    std::atomic<int> m_flushes{0};     // counts flushes (the Player thread drops its due pictures)
+    std::atomic<int> m_dueCount{0};    // m_due's size, for Count
+    // When the device runs out of sound if nothing more is written, on the
+    // steady clock (ns); written by the Player thread after each write.
+    std::atomic<qint64> m_dryAtNs{0};
 };

@@ -116,6 +116,8 @@ private Q_SLOTS:
     void scaledSizeTakesFastWidths();
     void requestDuringCommandsIsKept();
     void everyFrameHandedOverIsPainted();
+    void noFrameSkippedWhileSoundKeepsUp_data();
+    void noFrameSkippedWhileSoundKeepsUp();
     void seekLandsOnKeyFrames_data();
     void seekLandsOnKeyFrames();
     void seekWhilePausedShowsOneFrame();
@@ -468,6 +470,42 @@ void TestDecoder::everyFrameHandedOverIsPainted() {
     QVERIFY2(h->framesMerged <= h->paints.size() / 100, qPrintable(QString::number(h->framesMerged)));
 }
 
+void TestDecoder::noFrameSkippedWhileSoundKeepsUp_data() {
+    QTest::addColumn<int>("seekTo");
+    QTest::newRow("from the start to the end") << -1;
+    QTest::newRow("after a seek") << 8;
+}
+
+// A frame is skipped only when decoding is behind the sound. At the start and
+// right after a seek the queue is short because the device takes its first
+// fill: the first pictures are shown, not skipped, and the pictures the
+// decoder holds back for reordering come out at the end. (A device that
+// really ran short may skip: the check holds when it reported no underrun.)
+void TestDecoder::noFrameSkippedWhileSoundKeepsUp() {
+    NEEDS_AUDIO();
+    QFETCH(int, seekTo);
+    h->keepPixels = false;
+    QFile::copy(m_video.path, m_local->filePath(QFileInfo(m_video.path).fileName()));
+    int paintsAtEnd = -1;
+    connect(h->decoder.get(), &Decoder::Playing, this, [&](int second) {
+        if (second == -2 && paintsAtEnd < 0) paintsAtEnd = h->paints.size();
+    });
+    h->Play(Item(m_video, m_local->path()));
+    if (seekTo >= 0) {
+        QVERIFY(waitFor([&] { return h->LastSecond() >= 2 || !h->errors.isEmpty(); }, 10000));
+        h->decoder->Seek(seekTo, 1);
+    }
+    QVERIFY(waitFor([&] { return paintsAtEnd >= 0 || !h->errors.isEmpty(); }, 40000));
+    const int skipped = h->decoder->FramesSkipped();
+    const int underruns = h->decoder->player()->Underruns();
+    h->StopAndWait();
+    QVERIFY(h->errors.isEmpty());
+    qInfo("%d skipped, %d handed over before the end, %d underruns", skipped, paintsAtEnd, underruns);
+    if (underruns > 0) QSKIP("the sound device ran short: skipping frames was allowed");
+    QCOMPARE(skipped, 0);
+    if (seekTo < 0) QCOMPARE(paintsAtEnd, 12 * 25); // every frame of the media
+}
+
 void TestDecoder::fastRateDropsEverySecondFrame() {
     NEEDS_AUDIO();
     QFile::copy(m_video.path, m_local->filePath(QFileInfo(m_video.path).fileName()));
@@ -607,9 +645,10 @@ void TestDecoder::avSync() {
     for (int i = 0; i < 6; ++i) {
         const qint64 d = beeps[i] - flashes[i];
         qInfo("flash %d: beep onset - flash release = %lld ms", i + 1, d);
-        // 40 ms plus the 100 ms device buffer, plus what the monitor recording
-        // itself lags (its 10 ms fragments and the null sink's latency).
-        QVERIFY2(std::abs(d) <= 40 + 100 + 30, qPrintable(QString::number(d)));
+        // A picture waits for the sound the device holds ahead of it: 40 ms,
+        // plus what the monitor recording itself lags (its 10 ms fragments
+        // and the null sink's latency).
+        QVERIFY2(std::abs(d) <= 40 + 30, qPrintable(QString::number(d)));
     }
 }
 

@@ -99,10 +99,11 @@ int main(int argc, char** argv) {
     const qint64 firstPaint = h.paints.isEmpty() ? -1 : h.paints.first().atMs - h.playAtMs;
     std::printf("started_ms=%lld first_paint_ms=%lld frames=%d media_s=%d cpu_s=%.3f cpu_per_media_s=%.4f "
                 "peak_rss_kib=%ld seek_to_paint_ms=%lld error=%d frames_in_media=%d frames_painted=%d "
-                "frames_dropped=%d underruns=%d\n",
+                "frames_dropped=%d frames_skipped=%d frames_merged=%d underruns=%d\n",
                 h.startedAtMs - h.playAtMs, firstPaint, int(h.paints.size()), played, cpu,
                 played > 0 ? cpu / played : 0.0, use.ru_maxrss, seekPaint,
                 h.errors.isEmpty() ? 0 : h.errors.first().code, inMedia, h.framesPainted,
-                h.decoder->FramesSkipped() + h.framesMerged, underruns);
+                h.decoder->FramesSkipped() + h.framesMerged, h.decoder->FramesSkipped(), h.framesMerged,
+                underruns);
     return h.errors.isEmpty() ? 0 : 1;
 }
