@@ -20,6 +20,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
 namespace {
 // What the Player's queue held, sampled while an item plays at one video size.
 struct QueueLoad {
@@ -279,7 +283,12 @@ void PlayStats::Sample() {
     q.widgetHeight = w->height();
     q.frameWidth = m_surface->Frame()->width;
     q.frameHeight = m_surface->Frame()->height;
-    q.frameBytes = FrameBytes(m_surface->Frame());
+    // Queued pictures of the CPU path are planar 4:2:0 until their release
+    // (only the one or two on their way to the surface are RGB32).
+    const AVFrame* shown = m_surface->Frame();
+    q.frameBytes = decoder->QueuesPlanar()
+                       ? av_image_get_buffer_size(AV_PIX_FMT_YUV420P, shown->width, shown->height, 1)
+                       : FrameBytes(shown);
     ++q.samples;
     q.countSum += count;
     q.videoSum += video;

@@ -197,6 +197,8 @@ void Decoder::PlayRoutine(const CourseRow& item, int resumeSecond) {
     m_readFailed = false;
     m_frameCounter = 0;
     m_drained = false;
+    m_peekKey = true;
+    m_shownPts = AV_NOPTS_VALUE;
     m_framesDecoded = 0;
     m_framesSkipped = 0;
     m_lastSecond = -1;
@@ -547,6 +549,8 @@ void Decoder::DoSeek() {
     m_io->eof_reached = 0;
     m_frameCounter = 0;
     m_drained = false;
+    m_peekKey = true;
+    m_shownPts = AV_NOPTS_VALUE;
     m_seekPending = false;
     m_afterSeek = true;
 }
@@ -573,11 +577,46 @@ void Decoder::OnAudio(AVPacket* packet) {
 }
 
 void Decoder::OnVideo(AVPacket* packet) {
+    if (m_peekKey && packet) {
+        m_peekKey = false;
+        if (packet->flags & AV_PKT_FLAG_KEY && PeekKeyFrame(packet)) return;
+    }
     // nullptr drains the decoder at the end: the pictures it holds back for
     // reordering are the media's last ones.
     if (avcodec_send_packet(m_videoCodec.get(), packet) < 0) return;
-    while (!m_stop && avcodec_receive_frame(m_videoCodec.get(), m_frame.get()) >= 0)
+    while (!m_stop && avcodec_receive_frame(m_videoCodec.get(), m_frame.get()) >= 0) {
+        if (m_frame->pts == m_shownPts && m_shownPts != AV_NOPTS_VALUE) {
+            m_shownPts = AV_NOPTS_VALUE; // the peeked key frame, decoded again: shown already
+            av_frame_unref(m_frame.get());
+            continue;
+        }
         QueueVideoFrame();
+    }
+}
+
+// The decoder holds each picture back until the pictures that may come
+// before it in display order are decoded: after a start or a seek the key
+// frame comes out only after two or three more frames. It is the first
+// picture shown, so it is decoded alone and drained out at once, then the
+// decoder restarts from the same packet for the frames after it (one key
+// frame decoded twice, about half the time to the first picture).
+bool Decoder::PeekKeyFrame(AVPacket* packet) {
+    const int32_t place = m_reader.Place() - 1; // the key frame's own place
+    if (place < 0 || avcodec_send_packet(m_videoCodec.get(), packet) < 0) return false;
+    avcodec_send_packet(m_videoCodec.get(), nullptr);
+    bool shown = false;
+    while (avcodec_receive_frame(m_videoCodec.get(), m_frame.get()) >= 0) {
+        if (!shown && !m_stop) {
+            shown = true;
+            m_shownPts = m_frame->pts;
+            QueueVideoFrame();
+        } else {
+            av_frame_unref(m_frame.get());
+        }
+    }
+    avcodec_flush_buffers(m_videoCodec.get());
+    m_reader.SetPlace(place);
+    return true;
 }
 
 void Decoder::QueueVideoFrame() {

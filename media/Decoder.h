@@ -75,6 +75,9 @@ public:
     // skipped before scaling (rate above 1, or decoding behind playback).
     int FramesDecoded() const { return m_framesDecoded; }
     int FramesSkipped() const { return m_framesSkipped; }
+    // The play's pictures wait in the Player's queue as planar 4:2:0 and
+    // become RGB32 as each is released.
+    bool QueuesPlanar() const { return m_toRgb; }
 
     Player* player() { return m_player.get(); }
     Downloader* downloader() { return m_downloader.get(); }
@@ -122,6 +125,7 @@ private:
     void DoSeek();
     void OnAudio(AVPacket* packet);
     void OnVideo(AVPacket* packet);
+    bool PeekKeyFrame(AVPacket* packet);
     void QueueVideoFrame(); // m_frame, just decoded
     void OnEnd();
     void CloseAll();
@@ -151,6 +155,8 @@ private:
     std::atomic<bool> m_opened{false};
     bool m_afterSeek = false;
     bool m_drained = false; // the video decoder was sent the end of the stream
+    bool m_peekKey = false; // the next video packet starts a play or follows a seek
+    int64_t m_shownPts = AV_NOPTS_VALUE; // the peeked key frame, until it comes out again
     bool m_readFailed = false; // the read callback recorded a failure
     bool m_gpu = false;
     int m_duration = -1;

@@ -240,6 +240,7 @@ void Player::run() {
         m_pace.start();
     }
 
+    bool firstPicture = true;
     while (!failure && m_running) {
         FramePtr frame;
         bool dropAudio = false;
@@ -267,9 +268,12 @@ void Player::run() {
         if (frame->width != 0) {
             // Shown when the sound decoded before it is heard: after the
             // sound the device holds and what waits in the FIFO for a whole
-            // period. The first picture after a seek shows at once.
-            const qint64 ahead =
-                dropAudio || m_heldNs < 0 ? 0 : m_heldNs + BytesNs(qint64(av_fifo_can_read(fifo.get())));
+            // period. The first picture of a play or after a seek shows at
+            // once (a still until its sound starts).
+            const qint64 ahead = dropAudio || firstPicture || m_heldNs < 0
+                                     ? 0
+                                     : m_heldNs + BytesNs(qint64(av_fifo_can_read(fifo.get())));
+            firstPicture = false;
             Release(*sink, std::move(frame), ahead);
             continue;
         }
@@ -296,5 +300,7 @@ void Player::run() {
         }
         Q_EMIT Error(4, failure, QString());
     }
+    m_due.clear(); // pictures not shown by the end of the run
+    m_dueCount = 0;
     sink.reset(); // stops the sound
 }

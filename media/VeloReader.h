@@ -81,6 +81,10 @@ public:
     int ReadPacket(AVPacket* pkt);
     int Seek(int stream, int64_t timestamp, int mode);
     void Flush();
+    // The place in file order of the next packet, and a move back to a place
+    // read before (the bytes are re-positioned by the next ReadPacket).
+    int32_t Place() const { return m_ctx.current; }
+    void SetPlace(int32_t place) { m_ctx.current = place; }
     int Close();
 
     AVFormatContext* Format() const { return m_format; }

@@ -22,6 +22,7 @@ class MediaHarness : public QObject {
 public:
     struct PaintRecord {
         qint64 atMs = 0; // release time since the harness started
+        qint64 pts = 0;  // the picture's media time (microseconds)
         int width = 0, height = 0;
         quint32 checksum = 0; // adler32 of the first plane's visible bytes
         quint8 firstByte = 0;
@@ -110,6 +111,7 @@ private:
     void OnPaint(AVFrame* f) {
         PaintRecord r;
         r.atMs = clock.elapsed();
+        r.pts = f->pts;
         r.width = f->width;
         r.height = f->height;
         if (keepPixels && f->data[0]) {

@@ -70,16 +70,19 @@ int main(int argc, char** argv) {
     h.decoder->SetGain(gain);
     int ended = 0, reported = 0; // Playing reports: one per media second
     qint64 seekAt = -1, seekPaint = -1;
-    bool seekDecoded = false; // the first report after the seek has come
+    // The seek's picture is the first one after the seek whose time jumps by
+    // more than a second from the picture before it (those already on their
+    // way when the seek was asked do not count).
     QObject::connect(h.decoder.get(), &Decoder::Paint, &app, [&] {
-        if (seekDecoded && seekPaint < 0) seekPaint = h.clock.elapsed() - seekAt;
+        const int n = h.paints.size();
+        if (seekAt < 0 || seekPaint >= 0 || n < 2) return;
+        if (std::abs(h.paints[n - 1].pts - h.paints[n - 2].pts) > 1000000) seekPaint = h.clock.elapsed() - seekAt;
     });
-    QObject::connect(h.decoder.get(), &Decoder::Playing, &app, [&](int s, bool afterSeek) {
+    QObject::connect(h.decoder.get(), &Decoder::Playing, &app, [&](int s) {
         if (seekTo >= 0 && s == 1 && seekAt < 0) {
             seekAt = h.clock.elapsed();
             h.decoder->Seek(seekTo, 0);
         }
-        if (afterSeek && seekAt >= 0) seekDecoded = true;
         if (s == -2 && ++ended == 1) app.quit();
         if (s >= 0 && ++reported > seconds && seconds > 0 && (seekTo < 0 || seekPaint >= 0)) app.quit();
     });
