@@ -9,8 +9,6 @@
 #include <vector>
 
 namespace {
-// The Decoder waits once for space when more than this many frames are queued.
-constexpr qint64 queueBound = 30;
 // How often the device's free space is polled while a period waits for room.
 constexpr unsigned long spacePollMs = 3;
 // The shortest time between two pictures while the device holds enough sound

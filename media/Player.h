@@ -27,6 +27,10 @@
 class Player : public QThread {
     Q_OBJECT
 public:
+    // The Decoder waits once for space when more than this many frames are
+    // queued: about 260 ms of a video with sound, a few megabytes of pictures.
+    static constexpr qint64 queueBound = 20;
+
     explicit Player(QObject* parent = nullptr);
     ~Player() override;
 
@@ -43,7 +47,7 @@ public:
     // waiter woken, the queue emptied. Does not wait for the thread.
     void Stop();
 
-    // Takes ownership of frame. With more than 30 frames queued, waits once
+    // Takes ownership of frame. With more than queueBound frames queued, waits once
     // for space first. A frame offered to a stopped Player is freed.
     void Enqueue(AVFrame* frame);
     // Frees every queued frame and wakes a producer waiting for space.

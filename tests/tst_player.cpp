@@ -293,10 +293,11 @@ void TestPlayer::stopReleasesWaitingProducer() {
         }
     }));
     producer->start();
-    // 31 frames queued, the 32nd waits for space.
-    QVERIFY(waitFor([&] { return p->Count() == 31; }, 2000));
+    // One frame past the bound queued, the next waits for space.
+    const int held = int(Player::queueBound) + 1;
+    QVERIFY(waitFor([&] { return p->Count() == held; }, 2000));
     QTest::qWait(200);
-    QCOMPARE(offered.load(), 31);
+    QCOMPARE(offered.load(), held);
     p->Stop();
     QVERIFY(producer->wait(2000));
     QCOMPARE(offered.load(), 40);
