@@ -29,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSqlQuery>
@@ -111,6 +112,19 @@ protected:
 private:
     Win* m_win;
 };
+
+// A click that waits in the native window's event queue until the event
+// loop next runs, at the centre of target: the window picks the widget under
+// that point only then.
+void QueueClick(QWidget* target) {
+    QWindow* handle = target->window()->windowHandle();
+    const QPointF local = target->mapTo(target->window(), target->rect().center());
+    const QPointF global = target->mapToGlobal(target->rect().center());
+    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonPress, local, local, global,
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global,
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
 
 int Count(const QString& sql) {
     QSqlQuery q;
@@ -199,12 +213,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("faults");
         QTest::addColumn<QString>("meanwhile");
         // The app server's requests in order: 1 the description, 2 the
-        // version check, 3 the opening, whose answer comes slowly (paced
-        // body: the headers come at once).
-        const QByteArray openSlow = R"({"rules":[{"host":"app","request":[3],"rate":100}]})";
+        // version check, 3 the opening; "hang" holds an answer (seconds),
+        // "rate" paces its body (the headers come at once).
+        const QByteArray openSlow = R"({"rules":[{"host":"app","request":[3],"hang":2.5}]})";
+        const QByteArray describeSlow = R"({"rules":[{"host":"app","request":[1],"hang":1.5}]})";
         const QByteArray both =
-            R"({"rules":[{"host":"app","request":[1],"hang":1000},{"host":"app","request":[3],"rate":100}]})";
+            R"({"rules":[{"host":"app","request":[1],"hang":1},{"host":"app","request":[3],"hang":2.5}]})";
+        const QByteArray paced =
+            R"({"rules":[{"host":"app","request":[1],"hang":1},{"host":"app","request":[3],"rate":100}]})";
         QTest::newRow("description answered during the opening") << both << "";
+        QTest::newRow("description answered while the opening's answer is read") << paced << "";
+        QTest::newRow("click during the description's reload") << describeSlow << "click in reload";
         QTest::newRow("library reloads during the opening") << openSlow << "reload";
         QTest::newRow("header buttons clicked during the opening") << openSlow << "header";
         QTest::newRow("settings page made, then the opening") << openSlow << "settings first";
@@ -230,8 +249,21 @@ private Q_SLOTS:
             QTRY_VERIFY(LibraryRow(win, kPlain));
         }
         PageWatch watch(&win);
-        USER_CLICK(LibraryRow(win, kPlain)->nameLabel());
-        QVERIFY(win.courseOpen());
+        if (meanwhile == "click in reload") {
+            // The description's answer reloads the library, whose event
+            // processing meets the click waiting in the queue.
+            bool queued = false;
+            connect(win.network(), &QNetworkAccessManager::finished, &win, [&](QNetworkReply* r) {
+                if (queued || r->operation() != QNetworkAccessManager::PostOperation) return;
+                queued = true;
+                QueueClick(LibraryRow(win, kPlain)->nameLabel());
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(queued, 10000);
+            QTRY_VERIFY(win.courseOpen());
+        } else {
+            USER_CLICK(LibraryRow(win, kPlain)->nameLabel());
+            QVERIFY(win.courseOpen());
+        }
         if (meanwhile == "reload") {
             Q_EMIT library->Changed(); // as a course added meanwhile
             QVERIFY(!win.sidePanel()->coursePage()->isVisible());
