@@ -8,6 +8,7 @@
 #
 #   bench/bench_launch.sh BUILD_DIR [RUNS] [WORK_DIR]
 #
+# BENCH_PLAYER names another player executable (an older build to compare).
 # Prints, for each step, the median of its process age (ms since the process
 # started) and of its own time (since the step before), the same for "ready",
 # the resident memory at ready and when idle (KiB, medians), and the machine's
@@ -17,7 +18,7 @@ build=$(cd "${1:?usage: bench_launch.sh BUILD_DIR [RUNS] [WORK_DIR]}" && pwd)
 runs=${2:-7}
 work=${3:-$(mktemp -d /tmp/tarsilo-bench-launch.XXXXXX)}
 src=$(cd "$(dirname "$0")/.." && pwd)
-player="$build/app/tarsilo"
+player=${BENCH_PLAYER:-$build/app/tarsilo}
 seed="$build/tools/demo/tarsilo-seed"
 server="$build/tools/server/tarsilo-server"
 for exe in "$player" "$seed" "$server"; do
