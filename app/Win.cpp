@@ -36,6 +36,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAudioDeviceInfo>
 #include <QCloseEvent>
 #include <QFile>
 #include <QGridLayout>
@@ -116,8 +117,8 @@ void Win::MakeFrame() {
     m_downloads = new SDownloads;
     m_side->SetDownloads(m_downloads);
     // The settings page is made when it is first shown (listing the audio
-    // devices alone takes tens of milliseconds); the queue gets the stored
-    // night window now, as the page would give it.
+    // devices alone takes tens of milliseconds, more under load); the queue
+    // gets the stored night window now, as the page would give it.
     const QPair<int, int> night = SSettings::StoredWindow();
     m_downloads->SetWindow(night.first, night.second);
     m_side->SetSettingsMaker(
@@ -138,6 +139,10 @@ void Win::MakeFrame() {
 }
 
 void Win::MakeDecoder() {
+    // The audio back-end (its plug-in and its connection to the sound server)
+    // starts here, before any play can, rather than in the first play's own
+    // start; only the settings page lists the devices, when it is made.
+    QAudioDeviceInfo::defaultOutputDevice();
     m_decoder = new Decoder;
     connect(m_decoder, &Decoder::Paint, m_main, &WMain::Frame);
     connect(m_decoder, &Decoder::Loading, m_main, &WMain::ShowLoading);
