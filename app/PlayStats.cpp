@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 extern "C" {
@@ -58,6 +59,9 @@ double ProcessAgeMs() {
     const QByteArray s = stat.readAll();
     const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
     const double started = fields.value(19).toDouble() / double(sysconf(_SC_CLK_TCK));
+    // The clock /proc/uptime reads, to the nanosecond (the file has hundredths).
+    timespec now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &now) == 0) return (now.tv_sec + now.tv_nsec / 1e9 - started) * 1000;
     return (up.readAll().split(' ').value(0).toDouble() - started) * 1000;
 }
 
@@ -67,6 +71,82 @@ qint64 FrameBytes(const AVFrame* f) {
         if (b) bytes += qint64(b->size);
     return bytes;
 }
+
+// --- start-up steps ------------------------------------------------------------
+struct StartSteps {
+    bool checked = false, on = false;
+    QList<QByteArray> pending;      // lines noted before Attach emptied the file
+    bool sidePainted = false, ready = false, idleTaken = false;
+    qint64 idleRssKib = -1;
+};
+StartSteps steps;
+
+// VmRSS and VmHWM of the process in KiB.
+QPair<qint64, qint64> Memory() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    qint64 rss = -1, hwm = -1;
+    if (!status.open(QIODevice::ReadOnly)) return {rss, hwm};
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) rss = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith("VmHWM:")) hwm = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return {rss, hwm};
+}
+
+void StepLine(const QByteArray& line) {
+    if (!figures) {
+        steps.pending << line;
+        return;
+    }
+    QFile file(figures->path);
+    if (file.open(QIODevice::Append)) file.write(line);
+}
+
+void MemoryLine(const char* at) {
+    const QPair<qint64, qint64> m = Memory();
+    if (qstrcmp(at, "idle") == 0) steps.idleRssKib = m.first;
+    StepLine(QStringLiteral("event=memory at=%1 t_ms=%2 rss_kib=%3 hwm_kib=%4\n")
+                 .arg(QLatin1String(at))
+                 .arg(ProcessAgeMs(), 0, 'f', 1)
+                 .arg(m.first)
+                 .arg(m.second)
+                 .toLatin1());
+}
+
+// Once the window is ready and the side panel has painted: the idle memory,
+// after one more turn of the event loop.
+void TakeIdle() {
+    if (!steps.ready || !steps.sidePainted || steps.idleTaken) return;
+    steps.idleTaken = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { MemoryLine("idle"); });
+}
+
+// Notes the first painting of any widget and of the side panel (its object
+// name is "side"), from the moment the application object exists.
+class PaintWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        if (!m_any) {
+            m_any = true;
+            PlayStats::Step("first_paint");
+        }
+        for (QObject* o = watched; o; o = o->parent()) {
+            if (o->objectName() != QLatin1String("side")) continue;
+            PlayStats::Step("side_painted");
+            steps.sidePainted = true;
+            TakeIdle();
+            QCoreApplication::instance()->removeEventFilter(this);
+            deleteLater();
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool m_any = false;
+};
 
 void WriteFigures() {
     const Figures& f = *figures;
@@ -87,7 +167,7 @@ void WriteFigures() {
                        "launch_raw_ms=%7 window_ready_ms=%8 course_open_ms=%9 play_to_paint_ms=%10 "
                        "seek_to_frame_ms=%11 seeks=%12 frames_in_media=%13 frames_skipped=%14 "
                        "frames_handed=%15 frames_painted=%16 frames_dropped=%17 underruns=%18 "
-                       "play_wall_ms=%19")
+                       "play_wall_ms=%19 idle_rss_kib=%20")
             .arg(f.videoWidth)
             .arg(f.videoHeight)
             .arg(f.mediaSeconds)
@@ -107,6 +187,7 @@ void WriteFigures() {
             .arg(f.dropped + f.skipped)
             .arg(f.underruns)
             .arg(f.endMs >= 0 && f.firstPaintMs >= 0 ? f.endMs - f.firstPaintMs : -1, 0, 'f', 0)
+            .arg(steps.idleRssKib)
             .toLatin1();
     for (const QueueLoad& q : f.queue) {
         if (q.samples == 0) continue;
@@ -142,6 +223,9 @@ void PlayStats::Attach(Win* win) {
     figures = new Figures;
     figures->path = path;
     std::atexit(WriteFigures);
+    for (const QByteArray& line : steps.pending)
+        StepLine(line);
+    steps.pending.clear();
     new PlayStats(win, path); // parented to the application
 }
 
@@ -154,6 +238,9 @@ PlayStats::PlayStats(Win* win, const QString& path)
     QTimer::singleShot(0, this, [this] {
         figures->readyMs = Now();
         Event("ready");
+        MemoryLine("ready");
+        steps.ready = true;
+        TakeIdle();
     });
     if (auto* refresh = win->findChild<CourseRefresh*>()) {
         // Connected after the window's own slot: the course page is built when this runs.
@@ -194,6 +281,23 @@ PlayStats::PlayStats(Win* win, const QString& path)
         if (!figures->ended) Snapshot();
         Event("quit");
     });
+}
+
+void PlayStats::Step(const char* name) {
+    if (!steps.checked) {
+        steps.checked = true;
+        steps.on = !qEnvironmentVariableIsEmpty("TARSILO_STATS");
+    }
+    if (!steps.on) return;
+    static bool watching = false;
+    if (!watching && QCoreApplication::instance()) {
+        watching = true;
+        QCoreApplication::instance()->installEventFilter(new PaintWatch(QCoreApplication::instance()));
+    }
+    StepLine(QStringLiteral("event=step name=%1 t_ms=%2\n")
+                 .arg(QLatin1String(name))
+                 .arg(ProcessAgeMs(), 0, 'f', 1)
+                 .toLatin1());
 }
 
 double PlayStats::Now() const {

@@ -19,7 +19,9 @@ class Win;
 // time and peak memory of the process, frames in the media, handed to the
 // surface, painted and dropped, launch to first picture, the click on a row
 // to its first painted frame, arrow-key seek to first painted frame, and what
-// the Player's queue held while playing, per video width.
+// the Player's queue held while playing, per video width, and the resident
+// memory of the idle window (idle_rss_kib: once the library has painted).
+// Start-up steps come as "event=step" lines, memory as "event=memory" lines.
 //
 // Lives in the GUI thread; watches the window through its signals and an
 // application event filter and changes nothing in it.
@@ -29,6 +31,10 @@ public:
     // Attaches to win when TARSILO_STATS is set (the file is emptied then).
     // The object lives until the process ends.
     static void Attach(Win* win);
+    // Marks a step of the start-up: one "event=step name=NAME t_ms=..."
+    // line. Steps before Attach are kept and written when it runs; without
+    // TARSILO_STATS this does nothing.
+    static void Step(const char* name);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -116,15 +116,19 @@ void Startup::LeaveOutOpenGL(char** argv) {
 }
 
 int Startup::Run(int argc, char** argv) {
+    PlayStats::Step("main");
     QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
     LeaveOutOpenGL(argv);
+    PlayStats::Step("gl_probe");
 
     QApplication app(argc, argv);
+    PlayStats::Step("application");
     RegisterFonts();
+    PlayStats::Step("fonts");
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QCoreApplication::setApplicationName(QStringLiteral("Tarsilo"));
     QCoreApplication::setApplicationVersion(QStringLiteral("5.3.3.33"));
@@ -132,9 +136,12 @@ int Startup::Run(int argc, char** argv) {
     // The installed desktop entry, so that desktops match the window to it.
     QGuiApplication::setDesktopFileName(QStringLiteral("net.tarsilo.Tarsilo"));
     InstallPalette();
+    PlayStats::Step("icon_palette");
     app.setStyleSheet(StyleSheet::Build());
+    PlayStats::Step("style_sheet");
 
     if (!Database::Open()) return DatabaseFailure();
+    PlayStats::Step("database");
 
     // Lives until the process ends.
     auto* settings = new Settings;
@@ -143,13 +150,16 @@ int Startup::Run(int argc, char** argv) {
         settings->SetLanguage(ChooseLanguage(QString::fromUtf8(BrandConfig::languageList),
                                              QString::fromUtf8(BrandConfig::defaultLanguage)));
     siteBase = MakeSiteBase(QString::fromUtf8(BrandConfig::siteHost), settings->plang);
+    PlayStats::Step("settings");
 
     auto translator = std::make_unique<QTranslator>();
     LoadTranslation(*translator, settings->plang);
     QCoreApplication::installTranslator(translator.get());
     settings->ltr = LeftToRight();
+    PlayStats::Step("translation");
 
     auto* win = new Win;    // shows itself
+    PlayStats::Step("window");
     PlayStats::Attach(win); // only with TARSILO_STATS set (the window benchmark)
     const int code = app.exec();
     delete win;

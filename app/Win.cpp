@@ -4,6 +4,7 @@
 #include "widgets/WDialog.h"
 #include "widgets/BButton.h"
 #include "widgets/FocusRing.h"
+#include "app/PlayStats.h"
 #include "app/WinEdges.h"
 #include "model/CourseModel.h"
 #include "course/MExam.h"
@@ -35,6 +36,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAudioDeviceInfo>
 #include <QCloseEvent>
 #include <QFile>
 #include <QGridLayout>
@@ -66,11 +68,17 @@ Settings& S() {
 
 Win::Win(QWidget* parent) : QFrame(parent) {
     MakeServers();
+    PlayStats::Step("MakeServers");
     MakeFrame();
+    PlayStats::Step("MakeFrame");
     MakeDecoder();
+    PlayStats::Step("MakeDecoder");
     MakeControls();
+    PlayStats::Step("MakeControls");
     StartServers();
+    PlayStats::Step("StartServers");
     MakePlatform();
+    PlayStats::Step("MakePlatform");
     m_timer.start(1000, this);
     setCursor(Qt::ArrowCursor);
 }
@@ -93,32 +101,48 @@ void Win::MakeFrame() {
     resize(900, 600);
 
     m_largeFont = MakeLargeFont();
+    PlayStats::Step("frame.large_font");
     // Made before the side panel: its rows may ask for icons while it builds.
     m_icons = MakeIconTable();
+    PlayStats::Step("frame.icons");
 
     m_grid = new QGridLayout(this);
     m_grid->setSpacing(1);
     m_grid->setContentsMargins(1, 1, 1, 1);
     m_main = new WMain(this);
     m_grid->addWidget(m_main, 0, 0);
+    PlayStats::Step("frame.playback_area");
     m_side = new WSide(this, this);
-    // Before the settings page, which applies the stored night window to it.
+    PlayStats::Step("frame.side_panel");
     m_downloads = new SDownloads;
     m_side->SetDownloads(m_downloads);
-    m_side->SetSettings(new SSettings(m_downloads, m_side));
+    // The settings page is made when it is first shown (listing the audio
+    // devices alone takes tens of milliseconds, more under load); the queue
+    // gets the stored night window now, as the page would give it.
+    const QPair<int, int> night = SSettings::StoredWindow();
+    m_downloads->SetWindow(night.first, night.second);
+    m_side->SetSettingsMaker(
+        [this](QWidget* parent) { return new SSettings(m_downloads, parent, false); });
+    PlayStats::Step("frame.downloads");
     Placement();
     m_grip = new QSizeGrip(this);
     m_grip->setFixedSize(16, 16);
     FocusRing::Install();
 
     show();
+    PlayStats::Step("frame.show");
     // The window manager resizes the window by its edges and the grip.
     new WinEdges(this, m_grip);
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
+    PlayStats::Step("frame.events");
 }
 
 void Win::MakeDecoder() {
+    // The audio back-end (its plug-in and its connection to the sound server)
+    // starts here, before any play can, rather than in the first play's own
+    // start; only the settings page lists the devices, when it is made.
+    QAudioDeviceInfo::defaultOutputDevice();
     m_decoder = new Decoder;
     connect(m_decoder, &Decoder::Paint, m_main, &WMain::Frame);
     connect(m_decoder, &Decoder::Loading, m_main, &WMain::ShowLoading);

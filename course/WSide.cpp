@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
+#include <utility>
+
 WSide::WSide(WinApi* win, QWidget* parent) : QFrame(parent), m_win(win) {
     setObjectName(QStringLiteral("side"));
     setFixedWidth(350);
@@ -102,6 +104,10 @@ void WSide::SetSettings(WPane* page) {
     connect(page->backButton(), &QPushButton::clicked, this, [this] { ShowLibrary(); });
 }
 
+void WSide::SetSettingsMaker(std::function<WPane*(QWidget* parent)> make) {
+    m_makeSettings = std::move(make);
+}
+
 void WSide::ShowDownloads() {
     const bool keyboard = HasKeyboard();
     m_win->ShowIdle();
@@ -115,6 +121,7 @@ void WSide::ShowDownloads() {
 
 void WSide::ShowSettings() {
     const bool keyboard = HasKeyboard();
+    if (!m_settings && m_makeSettings) SetSettings(std::exchange(m_makeSettings, nullptr)(this));
     m_win->ShowIdle();
     m_library->hide();
     if (m_downloads) m_downloads->hide();

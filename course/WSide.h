@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <functional>
+
 class SCourse;
 class SCourses;
 class WPane;
@@ -12,8 +14,9 @@ class QVBoxLayout;
 // The side panel ("side"): the column of pages beside (or under) the playback
 // area, one page visible at a time. Order in the column: library, downloads,
 // settings, course. The downloads and settings pages are made elsewhere and
-// handed in with SetDownloads and SetSettings; until then their buttons only
-// reset the playback area.
+// handed in with SetDownloads and SetSettings (or SetSettingsMaker: the
+// settings page is then made when it is first shown); until then their
+// buttons only reset the playback area.
 //
 // Wiring done here:
 //   library "Scheduled Downloads" -> win ShowIdle, library hidden, downloads shown
@@ -53,10 +56,14 @@ public:
     // parent) and wires their back buttons.
     void SetDownloads(WPane* page);
     void SetSettings(WPane* page);
+    // The settings page is made by make (with the panel as its parent) the
+    // first time it is to show, and handed in as SetSettings does.
+    void SetSettingsMaker(std::function<WPane*(QWidget* parent)> make);
 
     SCourses* library() const { return m_library; }
     SCourse* coursePage() const { return m_course; }
     WPane* downloads() const { return m_downloads; }
+    // Null until the settings page is handed in or made.
     WPane* settings() const { return m_settings; }
 
 private:
@@ -72,5 +79,6 @@ private:
     SCourses* m_library;
     WPane* m_downloads = nullptr;
     WPane* m_settings = nullptr;
+    std::function<WPane*(QWidget* parent)> m_makeSettings;
     SCourse* m_course;
 };

@@ -66,7 +66,14 @@ QList<int> SSettings::SampleRates() {
     return {0, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000};
 }
 
-SSettings::SSettings(SDownloads* downloads, QWidget* parent) : WPane(parent), m_downloads(downloads) {
+QPair<int, int> SSettings::StoredWindow() {
+    const int from = S().dlfrom;
+    if (from < 0 || from > 23) return {-1, 0};
+    return {from, qMin(qMax(S().dltill, from + 1), 24)};
+}
+
+SSettings::SSettings(SDownloads* downloads, QWidget* parent, bool applyStored)
+    : WPane(parent), m_downloads(downloads) {
     SetTitle(tr("Settings"));
     m_help = new BButton(QStringLiteral("help"), tr("Settings Help"), 18, 30);
     rowLayout()->addWidget(m_help);
@@ -219,12 +226,15 @@ SSettings::SSettings(SDownloads* downloads, QWidget* parent) : WPane(parent), m_
     m_form->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     ShowContent();
 
-    // The stored night window reaches the download queue now.
+    // The stored night window reaches the download queue now (or has
+    // reached it already: the drop-downs only show it then).
+    m_quiet = !applyStored;
     const int stored = m_from->findText(QString::number(S().dlfrom));
     if (S().dlfrom >= 0 && stored > 0)
         m_from->setCurrentIndex(stored); // runs FromChanged
     else
         ApplyWindow(-1, 0); // off, or an hour no day has
+    m_quiet = false;
 }
 
 QRadioButton* SSettings::quality(int value) const {
@@ -261,7 +271,7 @@ QCheckBox* SSettings::Check(const QString& text, bool on, const QString& key, st
 }
 
 void SSettings::ApplyWindow(int from, int till) {
-    if (m_downloads) m_downloads->SetWindow(from, till);
+    if (m_downloads && !m_quiet) m_downloads->SetWindow(from, till);
     Q_EMIT Window(from, till);
 }
 

@@ -28,8 +28,14 @@ class SSettings : public WPane {
     Q_OBJECT
 public:
     // Builds the controls from the present configuration and applies the
-    // stored night window to downloads (which may be null).
-    explicit SSettings(SDownloads* downloads, QWidget* parent = nullptr);
+    // stored night window to downloads (which may be null); with applyStored
+    // false the caller has applied StoredWindow() already (the page is made
+    // later than the queue), and downloads gets only the user's changes.
+    explicit SSettings(SDownloads* downloads, QWidget* parent = nullptr, bool applyStored = true);
+
+    // The stored night window as the page applies it: (from, till) in whole
+    // hours, from -1 for off (also for a stored hour no day has).
+    static QPair<int, int> StoredWindow();
 
     // The texts the drop-downs offer.
     static QStringList Languages();     // the build's language list, in order
@@ -78,6 +84,7 @@ private:
 
     QPointer<SDownloads> m_downloads;
     int m_lastFrom = -1; // the last "From" hour applied, -1 for Off
+    bool m_quiet = false; // the stored window is being shown, not applied
 
     QFormLayout* m_form;
     BButton* m_help;

@@ -5,7 +5,9 @@ a11y_walk.py PID COURSE OUT
 
 Finds the application of process PID on the accessibility bus and, at each
 step, prints every showing interactive element (role, name, description) and
-fails on one without a name. Steps: the library; the course opened through
+fails on one without a name. Steps: the library; the settings page opened
+through the header's Settings button and left through its back button (it is
+made when first shown, and its sliders belong to the last check); the course opened through
 the press action of the library row named COURSE; its first segment opened
 through its head's action; a locked row pressed (what appears then is printed
 as "new:"); the exam row pressed and the exam started through its button;
@@ -151,6 +153,20 @@ def main():
     step(app, "library")
     if row is None:
         faults.append("no library row named %r" % course)
+        return
+    settings = wait_for(app, item("Settings", pyatspi.ROLE_PUSH_BUTTON))
+    if settings is None:
+        faults.append("no Settings button on the library")
+        return
+    press(settings)
+    back = wait_for(app, item("Back to Courses", pyatspi.ROLE_PUSH_BUTTON))
+    if back is None:
+        faults.append("the settings page did not open")
+        return
+    press(back)
+    row = wait_for(app, item(course))
+    if row is None:
+        faults.append("the library did not come back from the settings page")
         return
     press(row)
 

@@ -4,7 +4,10 @@
 // picture held back by the server until another course is open is stored for
 // its own course and shows at that course's next opening, never over the
 // other; the description of a course removed from the library while its
-// request ran writes nothing (no user record, no folder, no pictures).
+// request ran writes nothing (no user record, no folder, no pictures); the
+// first opening of a just-added course meets its description request, a
+// library reload or a click on the header in any order and shows no other
+// page on its way.
 #include "UserClick.h"
 
 #include "app/Win.h"
@@ -18,6 +21,7 @@
 #include "view/MImage.h"
 #include "view/WMain.h"
 #include "widgets/BButton.h"
+#include "widgets/WPane.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSqlQuery>
@@ -85,6 +90,40 @@ bool StoreRow(const QByteArray& lid, const QByteArray& cid, const QString& path,
     q.addBindValue(path);
     q.addBindValue(QDateTime::currentMSecsSinceEpoch());
     return q.exec();
+}
+
+// Notes every page of the side panel but the library and the course page
+// that shows while a course opens.
+class PageWatch : public QObject {
+public:
+    explicit PageWatch(Win* win) : m_win(win) { qApp->installEventFilter(this); }
+    ~PageWatch() override { qApp->removeEventFilter(this); }
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::Show || !m_win->courseOpen()) return false;
+        WSide* side = m_win->sidePanel();
+        if (watched == side->downloads() || (watched == side->settings() && side->settings()))
+            shown << watched->metaObject()->className();
+        return false;
+    }
+
+private:
+    Win* m_win;
+};
+
+// A click that waits in the native window's event queue until the event
+// loop next runs, at the centre of target: the window picks the widget under
+// that point only then.
+void QueueClick(QWidget* target) {
+    QWindow* handle = target->window()->windowHandle();
+    const QPointF local = target->mapTo(target->window(), target->rect().center());
+    const QPointF global = target->mapToGlobal(target->rect().center());
+    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonPress, local, local, global,
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global,
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 int Count(const QString& sql) {
@@ -164,6 +203,86 @@ private Q_SLOTS:
         QVERIFY(!QDir(folder + "/data").exists());
         QVERIFY(!LibraryRow(win, kGone));
         QVERIFY(Control("/reset"));
+    }
+
+    // A just-added course (no name yet): the library asks for its
+    // description as it shows, and the user opens the course at once. The
+    // rows name the order: which answer comes first, and what else happens
+    // while the course opens.
+    void firstOpeningOfAddedCourse_data() {
+        QTest::addColumn<QByteArray>("faults");
+        QTest::addColumn<QString>("meanwhile");
+        // The app server's requests in order: 1 the description, 2 the
+        // version check, 3 the opening; "hang" holds an answer (seconds),
+        // "rate" paces its body (the headers come at once).
+        const QByteArray openSlow = R"({"rules":[{"host":"app","request":[3],"hang":2.5}]})";
+        const QByteArray describeSlow = R"({"rules":[{"host":"app","request":[1],"hang":1.5}]})";
+        const QByteArray both =
+            R"({"rules":[{"host":"app","request":[1],"hang":1},{"host":"app","request":[3],"hang":2.5}]})";
+        const QByteArray paced =
+            R"({"rules":[{"host":"app","request":[1],"hang":1},{"host":"app","request":[3],"rate":100}]})";
+        QTest::newRow("description answered during the opening") << both << "";
+        QTest::newRow("description answered while the opening's answer is read") << paced << "";
+        QTest::newRow("click during the description's reload") << describeSlow << "click in reload";
+        QTest::newRow("library reloads during the opening") << openSlow << "reload";
+        QTest::newRow("header buttons clicked during the opening") << openSlow << "header";
+        QTest::newRow("settings page made, then the opening") << openSlow << "settings first";
+    }
+    void firstOpeningOfAddedCourse() {
+        QFETCH(QByteArray, faults);
+        QFETCH(QString, meanwhile);
+        QVERIFY(WriteCourse(kLid, kPlain, "Plain", QString()));
+        const QString folder = m_dir.filePath("added");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(StoreRow(kLid, kPlain, folder, "{}"));
+        QVERIFY(Control("/faults", faults));
+        Win win;
+        win.resize(1000, 650);
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        SCourses* library = win.sidePanel()->library();
+        QTRY_VERIFY(LibraryRow(win, kPlain));
+        QVERIFY(!LibraryRow(win, kPlain)->described());
+        if (meanwhile == "settings first") {
+            USER_CLICK(library->settingsButton());
+            QTRY_VERIFY(win.sidePanel()->settings() && win.sidePanel()->settings()->isVisible());
+            USER_CLICK(win.sidePanel()->settings()->backButton());
+            QTRY_VERIFY(LibraryRow(win, kPlain));
+        }
+        PageWatch watch(&win);
+        if (meanwhile == "click in reload") {
+            // The description's answer reloads the library, whose event
+            // processing meets the click waiting in the queue.
+            bool queued = false;
+            connect(win.network(), &QNetworkAccessManager::finished, &win, [&](QNetworkReply* r) {
+                if (queued || r->operation() != QNetworkAccessManager::PostOperation) return;
+                queued = true;
+                QueueClick(LibraryRow(win, kPlain)->nameLabel());
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(queued, 10000);
+            QTRY_VERIFY(win.courseOpen());
+        } else {
+            USER_CLICK(LibraryRow(win, kPlain)->nameLabel());
+            QVERIFY(win.courseOpen());
+        }
+        if (meanwhile == "reload") {
+            Q_EMIT library->Changed(); // as a course added meanwhile
+            QVERIFY(!win.sidePanel()->coursePage()->isVisible());
+        } else if (meanwhile == "header") {
+            for (QWidget* button : {static_cast<QWidget*>(library->downloadsButton()),
+                                    static_cast<QWidget*>(library->settingsButton())}) {
+                if (!button->isVisible()) continue;
+                QTest::mouseClick(win.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                  button->mapTo(&win, button->rect().center()));
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(win.sidePanel()->coursePage()->isVisible(), 20000);
+        QVERIFY(!library->isVisible());
+        QVERIFY(!win.sidePanel()->downloads()->isVisible());
+        QVERIFY(!win.sidePanel()->settings() || !win.sidePanel()->settings()->isVisible());
+        QCOMPARE(watch.shown, QStringList());
+        QVERIFY(win.sidePanel()->isEnabled());
+        QVERIFY(Control("/reset"));
+        QVERIFY(QSqlQuery().exec("DELETE FROM courses"));
     }
 
     // The picture of the first course is held back until the second is open.

@@ -742,6 +742,9 @@ void TestSettings::nightWindow() {
     Store("dlfrom", QByteArray::number(storedFrom));
     Store("dltill", QByteArray::number(storedTill));
     m_settings->Load();
+    // What the window hands the queue at start, before any page is made.
+    const QPair<int, int> stored = SSettings::StoredWindow();
+    QCOMPARE(QPoint(stored.first, stored.second), initial);
 
     SSettings* page = Page();
     // Building the page applied the stored window: From as remembered, Till
