@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -145,6 +147,7 @@ PlayStats::PlayStats(Win* win, const QString& path)
     : QObject(QCoreApplication::instance()), m_win(win), m_path(path) {
     m_startMs = ProcessAgeMs();
     m_clock.start();
+    OpenPaintLog();
     QCoreApplication::instance()->installEventFilter(this);
     // The first turn of the event loop: the window has shown itself and waits for input.
     QTimer::singleShot(0, this, [this] {
@@ -173,6 +176,7 @@ PlayStats::PlayStats(Win* win, const QString& path)
             m_sampling = false;
             Snapshot();
             Event("ended");
+            LogPaint("ended");
         } else if (second >= 0 && !f.ended) {
             ++f.mediaSeconds;
         }
@@ -257,6 +261,7 @@ void PlayStats::Painted() {
                       (step < 0 || (m_frameStep > 0 && step > 8 * m_frameStep));
     if (m_lastPts != AV_NOPTS_VALUE && step > 0 && !jump) m_frameStep = step;
     m_lastPts = pts;
+    if (pts != AV_NOPTS_VALUE) LogPaint("paint", pts);
     if (f.seekAtMs >= 0 && jump) {
         f.seeks << Now() - f.seekAtMs;
         f.seekAtMs = -1;
@@ -298,4 +303,24 @@ void PlayStats::Snapshot() {
         f.painted = m_surface->FramesPainted();
         f.dropped = m_surface->FramesDropped();
     }
+}
+
+void PlayStats::OpenPaintLog() {
+    const QByteArray path = qgetenv("TARSILO_PAINT_LOG");
+    if (path.isEmpty()) return;
+    m_paintLog = std::fopen(path.constData(), "w");
+    // Fully buffered: a line costs a copy; what is left goes out at exit.
+    if (m_paintLog) std::setvbuf(m_paintLog, nullptr, _IOFBF, 1 << 16);
+}
+
+void PlayStats::LogPaint(const char* what, qint64 pts) {
+    if (!m_paintLog) return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long ns = now.tv_sec * 1000000000LL + now.tv_nsec;
+    if (std::strcmp(what, "paint") == 0)
+        std::fprintf(m_paintLog, "paint %lld %lld\n", static_cast<long long>(pts), ns);
+    else
+        std::fprintf(m_paintLog, "%s %lld\n", what, ns);
+    if (std::strcmp(what, "ended") == 0) std::fflush(m_paintLog);
 }

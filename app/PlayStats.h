@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstdio>
 
 class MVideo;
 class Win;
@@ -20,6 +21,11 @@ class Win;
 // surface, painted and dropped, launch to first picture, the click on a row
 // to its first painted frame, arrow-key seek to first painted frame, and what
 // the Player's queue held while playing, per video width.
+//
+// With TARSILO_PAINT_LOG also set, a second file receives one line per
+// painted video frame, "paint PTS_US MONO_NS": the frame's media time in
+// microseconds and CLOCK_MONOTONIC (nanoseconds) once it has been painted;
+// and "ended MONO_NS" when the media ends (the clock benchmark).
 //
 // Lives in the GUI thread; watches the window through its signals and an
 // application event filter and changes nothing in it.
@@ -42,6 +48,8 @@ private:
     void Painted();
     void Sample();
     void Snapshot();
+    void OpenPaintLog();
+    void LogPaint(const char* what, qint64 pts = 0);
 
     Win* m_win;
     QString m_path;
@@ -53,4 +61,5 @@ private:
     qint64 m_lastPts = INT64_MIN; // the time of the last painted frame (AV_NOPTS_VALUE: none)
     qint64 m_frameStep = 0;       // the last step between two painted frames in a row
     bool m_sampling = false;
+    std::FILE* m_paintLog = nullptr; // TARSILO_PAINT_LOG, open until the process ends
 };
