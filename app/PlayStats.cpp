@@ -46,6 +46,12 @@ struct Figures {
     int inMedia = 0, skipped = 0, handed = 0, painted = 0, dropped = 0, underruns = 0;
     int videoWidth = 0, videoHeight = 0;
     bool ended = false;
+    // The media clock: the span of painted frames' time stamps over the wall
+    // time between them, from the second painted frame of the play (the first
+    // stands still until the sound starts) to the last before the end.
+    int clockFrames = 0;
+    qint64 clockFirstPts = 0, clockLastPts = 0;
+    double clockFirstMs = 0, clockLastMs = 0;
     QMap<int, QueueLoad> queue; // by surface width
 };
 Figures* figures = nullptr; // made once by Attach, never freed
@@ -106,6 +112,11 @@ void WriteFigures() {
             .arg(f.underruns)
             .arg(f.endMs >= 0 && f.firstPaintMs >= 0 ? f.endMs - f.firstPaintMs : -1, 0, 'f', 0)
             .toLatin1();
+    if (f.clockFrames > 2 && f.clockLastMs > f.clockFirstMs)
+        line += QStringLiteral(" media_clock=%1 clock_span_ms=%2")
+                    .arg(double(f.clockLastPts - f.clockFirstPts) / 1000 / (f.clockLastMs - f.clockFirstMs), 0, 'f', 5)
+                    .arg(f.clockLastMs - f.clockFirstMs, 0, 'f', 0)
+                    .toLatin1();
     for (const QueueLoad& q : f.queue) {
         if (q.samples == 0) continue;
         const double video = double(q.videoSum) / q.samples;
@@ -262,6 +273,7 @@ void PlayStats::Painted() {
     if (m_lastPts != AV_NOPTS_VALUE && step > 0 && !jump) m_frameStep = step;
     m_lastPts = pts;
     if (pts != AV_NOPTS_VALUE) LogPaint("paint", pts);
+    ClockSample(pts, jump);
     if (f.seekAtMs >= 0 && jump) {
         f.seeks << Now() - f.seekAtMs;
         f.seekAtMs = -1;
@@ -323,4 +335,16 @@ void PlayStats::LogPaint(const char* what, qint64 pts) {
     else
         std::fprintf(m_paintLog, "%s %lld\n", what, ns);
     if (std::strcmp(what, "ended") == 0) std::fflush(m_paintLog);
+}
+
+void PlayStats::ClockSample(qint64 pts, bool jump) {
+    Figures& f = *figures;
+    if (f.ended || pts == AV_NOPTS_VALUE) return;
+    if (jump) f.clockFrames = 0; // a seek: the span starts again after it
+    if (++f.clockFrames == 2) {
+        f.clockFirstPts = pts;
+        f.clockFirstMs = Now();
+    }
+    f.clockLastPts = pts;
+    f.clockLastMs = Now();
 }

@@ -20,10 +20,14 @@ class Win;
 // time and peak memory of the process, frames in the media, handed to the
 // surface, painted and dropped, launch to first picture, the click on a row
 // to its first painted frame, arrow-key seek to first painted frame, and what
-// the Player's queue held while playing, per video width.
+// the Player's queue held while playing, per video width, and the media
+// clock: painted frames' time stamps against wall time, from the second
+// painted frame to the last before the media's end (a .velo file's stamps
+// step by its whole-second length over its audio packet count: 0.05% short
+// on a 60 s clip, whose clock then reads 0.9995).
 //
 // With TARSILO_PAINT_LOG also set, a second file receives one line per
-// painted video frame, "paint PTS_US MONO_NS": the frame's media time in
+// painted video frame, "paint PTS_US MONO_NS": the frame's time stamp in
 // microseconds and CLOCK_MONOTONIC (nanoseconds) once it has been painted;
 // and "ended MONO_NS" when the media ends (the clock benchmark).
 //
@@ -50,6 +54,7 @@ private:
     void Snapshot();
     void OpenPaintLog();
     void LogPaint(const char* what, qint64 pts = 0);
+    void ClockSample(qint64 pts, bool jump);
 
     Win* m_win;
     QString m_path;

@@ -14,8 +14,8 @@
 # by xdotool as bench/bench_window.sh does (fresh profile, test publisher
 # server inside tools/netbox.sh, window 1280x720, the course row then the
 # item clicked). The player logs every painted frame (TARSILO_PAINT_LOG, see
-# app/PlayStats.h): the frame's media time and CLOCK_MONOTONIC after its
-# paint. Meanwhile parec records the PulseAudio null sink's monitor, and the
+# app/PlayStats.h): the frame's time stamp and CLOCK_MONOTONIC after its
+# paint; the stamp tells which frame of the clip it is (see the figures). Meanwhile parec records the PulseAudio null sink's monitor, and the
 # recorder notes CLOCK_MONOTONIC at every read.
 #
 # Figures:
@@ -186,18 +186,30 @@ wait $recorder 2>/dev/null || true
 [ $ok = 1 ] || exit 1
 
 # --- figures ------------------------------------------------------------------
-$py - "$paints" "$rec" "$times" "$stats" "$seconds" <<'PY'
+# A painted frame is known by its time stamp in the packed file: the velo
+# packer stamps each picture with the time of the audio packet it precedes
+# (a whole number of the reader's packet steps, not the picture's own time),
+# so the n-th picture of the file (no B-frames: decode order is display
+# order) is frame n, shown at n / 30 s of the clip.
+"$velo" dump "$course/$ITEM.velo" | awk '$2 == 1 { print $3 }' >"$work/video-pts.txt"
+$py - "$paints" "$rec" "$times" "$stats" "$seconds" "$work/video-pts.txt" <<'PY'
 import re, sys
 import numpy as np
 paints, raw, times, stats, seconds = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
 RATE, FPS = 48000, 30
+frame_of = {int(l): n for n, l in enumerate(open(sys.argv[6]))}
 
-pts, wall, ended = [], [], None
+pts, wall, ended, unknown = [], [], None, 0
 for line in open(paints):
     f = line.split()
-    if f[0] == "paint": pts.append(int(f[1])); wall.append(int(f[2]))
+    if f[0] == "paint":
+        if int(f[1]) not in frame_of:
+            unknown += 1
+            continue
+        pts.append(frame_of[int(f[1])] / FPS); wall.append(int(f[2]))
     elif f[0] == "ended" and ended is None: ended = int(f[1]) / 1e9
-pts = np.array(pts) / 1e6
+if unknown: print(f"{unknown} painted time stamps are not in the file")
+pts = np.array(pts)
 wall = np.array(wall) / 1e9
 # The play to its end (after it the player seeks to 0 and pauses).
 if ended is not None:
@@ -258,7 +270,7 @@ onsets = loud[np.concatenate(([True], np.diff(loud) > RATE // 5))]
 ow = c + onsets / RATE
 # The second of each beep, from the pictures' line; the frame of that second.
 sec = np.rint(a * (ow - t0) + b).astype(int)
-frame = np.rint(pts * FPS).astype(int)
+frame = np.rint(pts * FPS).astype(int)  # exact: pts holds frame / FPS
 offsets, used, heard = [], [], []
 for w_on, n in zip(ow, sec):
     if n < 0 or n >= seconds: continue

@@ -592,7 +592,8 @@ void Decoder::OnVideo(AVPacket* packet) {
 }
 
 void Decoder::OnEnd() {
-    while (m_player->IsRunning() && m_player->Count() > 0 && !m_stop)
+    // The last pictures wait in the Player until their sound is heard.
+    while (m_player->IsRunning() && (m_player->Count() > 0 || m_player->PicturesWaiting() > 0) && !m_stop)
         QThread::msleep(pollMs);
     Q_EMIT Playing(-2);
     if (!m_stop && m_player->IsRunning()) m_player->PlayPause(0);

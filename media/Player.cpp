@@ -4,6 +4,7 @@
 #include <QMetaMethod>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -14,6 +15,8 @@ constexpr unsigned long spacePollMs = 3;
 // The shortest time between two pictures while the device holds enough sound
 // (frames of video up to 80 per second keep their own spacing).
 constexpr qint64 minPaintGapMs = 12;
+// The longest wait for a picture's sound before the device is asked again.
+constexpr qint64 heardPollMs = 3;
 } // namespace
 
 Player::Player(QObject* parent)
@@ -69,6 +72,7 @@ void Player::Enqueue(AVFrame* frame) {
 void Player::FlushLocked() {
     m_queue.clear();
     m_count = 0;
+    ++m_flushes;
     m_spaceAvailable.wakeOne();
 }
 
@@ -90,7 +94,7 @@ qint64 Player::Count() {
 }
 
 void Player::WaitDrained() {
-    while (m_running && Count() > 0)
+    while (m_running && (Count() > 0 || m_waiting > 0))
         QThread::msleep(50);
 }
 
@@ -127,9 +131,11 @@ bool Player::WritePeriods(AudioSink& sink, AVFifo* fifo, std::vector<char>& peri
                     break;
                 }
             }
+            ReleaseHeard(sink);
             QThread::msleep(spacePollMs);
         }
         sink.Write(period.data(), p);
+        m_bytesWritten += p;
         m_underruns = sink.Underruns();
     }
     return true;
@@ -147,6 +153,43 @@ void Player::SpacePaint(AudioSink& sink) {
         if (heldNs > waitNs + m_periodNs) QThread::usleep(static_cast<unsigned long>(waitNs / 1000));
     }
     m_lastPaintNs = m_pace.nsecsElapsed();
+}
+
+void Player::EmitPaint(AudioSink& sink, FramePtr frame) {
+    static const QMetaMethod paint = QMetaMethod::fromSignal(&Player::Paint);
+    if (!isSignalConnected(paint)) return; // the frame is freed
+    SpacePaint(sink);
+    Q_EMIT Paint(frame.release()); // the receiver frees it
+}
+
+// The stream position (bytes since Start) that has been heard: what was
+// written and has left the device's buffer. The sound server's own latency
+// after the buffer (a few milliseconds to a few tens) is not known here.
+qint64 Player::PlayedBytes(AudioSink& sink) {
+    return m_bytesWritten - std::max(0, sink.BufferSize() - sink.BytesFree());
+}
+
+// Paints the waiting pictures whose sound has been heard. A picture whose
+// sound cannot be heard because it still waits in the FIFO for a whole period
+// (the media's end) goes once all the written sound has been played. After a
+// flush the waiting pictures are dropped instead, and the next picture shows
+// at once.
+void Player::ReleaseHeard(AudioSink& sink) {
+    if (m_flushes != m_flushesSeen) {
+        m_flushesSeen = m_flushes;
+        m_pending.clear();
+        m_waiting = 0;
+        m_pictureShown = false;
+        return;
+    }
+    if (m_pending.empty()) return;
+    const qint64 played = PlayedBytes(sink);
+    while (!m_pending.empty() && (m_pending.front().second <= played || played >= m_bytesWritten)) {
+        FramePtr frame = std::move(m_pending.front().first);
+        m_pending.pop_front();
+        m_waiting = int(m_pending.size());
+        EmitPaint(sink, std::move(frame));
+    }
 }
 
 void Player::run() {
@@ -173,14 +216,29 @@ void Player::run() {
         m_lastPaintNs = -1;
         m_pace.start();
     }
+    m_bytesWritten = m_bytesTaken = 0;
+    m_pictureShown = false;
+    m_flushesSeen = m_flushes;
+    m_pending.clear();
+    m_waiting = 0;
 
     while (!failure && m_running) {
         FramePtr frame;
         bool dropAudio = false;
+        ReleaseHeard(*sink);
         {
             QMutexLocker locker(&m_lock);
-            if (!m_playing && !m_seekFlush) m_resume.wait(&m_lock);
-            if (m_queue.empty() && m_running) m_frameAvailable.wait(&m_lock);
+            // A flush since the pictures were checked drops them before a
+            // frame of the new position is taken.
+            if (m_flushes != m_flushesSeen) continue;
+            // While pictures wait for their sound (also while paused: the
+            // device plays out what it holds), the wait is short.
+            const unsigned long waitMs = m_pending.empty() ? ULONG_MAX : (unsigned long)heardPollMs;
+            if (!m_playing && !m_seekFlush) {
+                m_resume.wait(&m_lock, waitMs);
+                if (!m_playing && !m_seekFlush) continue;
+            }
+            if (m_queue.empty() && m_running) m_frameAvailable.wait(&m_lock, waitMs);
             if (m_queue.empty() || !m_running) continue;
             frame = std::move(m_queue.front());
             m_queue.pop_front();
@@ -192,10 +250,13 @@ void Player::run() {
             if (frame->width != 0) m_seekFlush = false;
         }
         if (frame->width != 0) {
-            static const QMetaMethod paint = QMetaMethod::fromSignal(&Player::Paint);
-            if (isSignalConnected(paint)) {
-                SpacePaint(*sink);
-                Q_EMIT Paint(frame.release()); // the receiver frees it
+            if (!m_pictureShown) {
+                // The first picture of the run or of a seek: at once.
+                m_pictureShown = true;
+                EmitPaint(*sink, std::move(frame));
+            } else {
+                m_pending.emplace_back(std::move(frame), m_bytesTaken);
+                m_waiting = int(m_pending.size());
             }
             continue;
         }
@@ -207,6 +268,7 @@ void Player::run() {
         }
         const size_t n = size_t(frame->nb_samples) * size_t(bytesPerFrame);
         av_fifo_write(fifo.get(), frame->data[0], n);
+        m_bytesTaken += qint64(n);
         frame.reset();
         WritePeriods(*sink, fifo.get(), period);
     }
@@ -222,5 +284,7 @@ void Player::run() {
         }
         Q_EMIT Error(4, failure, QString());
     }
+    m_pending.clear();
+    m_waiting = 0;
     sink.reset(); // stops the sound
 }

@@ -14,8 +14,11 @@
 // The playback end of the media engine: takes decoded frames out of one queue
 // in the order the Decoder put them there, writes audio to the sound device
 // and releases each video frame (Paint) once all audio decoded before it has
-// been handed to the device. The device, fed in periods and never more than
-// its 100 ms buffer ahead, paces the thread; there is no other clock.
+// been played out by the device (heard, not merely handed over: the device
+// and the sound server hold a tenth of a second or more). The device, fed in
+// periods and never more than its 100 ms buffer ahead, paces the thread;
+// there is no other clock. The first picture of a run and the first after a
+// seek are shown at once: they stand still until the sound reaches the next.
 //
 // Thread contract: run() is the Player thread, restarted for every play.
 // Enqueue, Flush, Count, WaitDrained, SeekFlush and Start are called by the
@@ -50,7 +53,10 @@ public:
     // frame, which is shown even while paused.
     void SeekFlush();
     qint64 Count();
-    // Polls every 50 ms until the queue is empty or the Player stops.
+    // Pictures taken from the queue that wait for their sound to be heard.
+    int PicturesWaiting() const { return m_waiting; }
+    // Polls every 50 ms until the queue is empty and no picture waits, or
+    // the Player stops.
     void WaitDrained();
 
     // a: 1 play, 0 pause, -1 toggle. Returns the new playing state.
@@ -76,6 +82,9 @@ private:
     void WakeAllLocked();
     bool WritePeriods(AudioSink& sink, AVFifo* fifo, std::vector<char>& period);
     void SpacePaint(AudioSink& sink);
+    void EmitPaint(AudioSink& sink, FramePtr frame);
+    qint64 PlayedBytes(AudioSink& sink);
+    void ReleaseHeard(AudioSink& sink);
 
     AudioSinkFactory m_factory;
     std::atomic<bool>* m_ownerStop = nullptr;
@@ -89,6 +98,13 @@ private:
     qint64 m_periodNs = 0;    // one period's duration
     qint64 m_nextWriteNs = 0; // when the next period is due, on m_pace
     qint64 m_lastPaintNs = -1; // the last Paint, on m_pace
+    qint64 m_bytesWritten = 0; // sound written to the device in this run
+    qint64 m_bytesTaken = 0;   // sound taken from the queue (written or still in the FIFO)
+    bool m_pictureShown = false; // a picture went out since the start or the last flush
+    int m_flushesSeen = 0;
+    // Pictures taken and the stream position (m_bytesTaken) each waits for.
+    std::deque<std::pair<FramePtr, qint64>> m_pending;
+    std::atomic<int> m_waiting{0}; // m_pending's size, for other threads
     std::atomic<int> m_underruns{0};
 
     QMutex m_lock;
@@ -99,6 +115,7 @@ private:
     QWaitCondition m_resume;         // the Player waits here while paused
     std::deque<FramePtr> m_queue;    // audio and video mixed, in decode order
     qint64 m_count = 0;
+    std::atomic<int> m_flushes{0}; // every flush: waiting pictures are dropped
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_playing{false};
     std::atomic<bool> m_seekFlush{false};
