@@ -46,12 +46,15 @@ struct Figures {
     int inMedia = 0, skipped = 0, handed = 0, painted = 0, dropped = 0, underruns = 0;
     int videoWidth = 0, videoHeight = 0;
     bool ended = false;
-    // The media clock: the span of painted frames' time stamps over the wall
-    // time between them, from the second painted frame of the play (the first
-    // stands still until the sound starts) to the last before the end.
+    // The media clock: least-squares slope of painted frames' time stamps
+    // against the wall clock, from the second painted frame of the play (the
+    // first stands still until the sound starts) to the last before the end.
+    // A fit, not the span: with B-frames the stamps of pictures in display
+    // order go back and forth by a few frames.
     int clockFrames = 0;
     qint64 clockFirstPts = 0, clockLastPts = 0;
     double clockFirstMs = 0, clockLastMs = 0;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0; // x: ms, y: stamp ms, both from the first sample
     QMap<int, QueueLoad> queue; // by surface width
 };
 Figures* figures = nullptr; // made once by Attach, never freed
@@ -112,9 +115,10 @@ void WriteFigures() {
             .arg(f.underruns)
             .arg(f.endMs >= 0 && f.firstPaintMs >= 0 ? f.endMs - f.firstPaintMs : -1, 0, 'f', 0)
             .toLatin1();
-    if (f.clockFrames > 2 && f.clockLastMs > f.clockFirstMs)
+    const double n = f.clockFrames - 1, det = n * f.sxx - f.sx * f.sx;
+    if (n > 2 && det > 0)
         line += QStringLiteral(" media_clock=%1 clock_span_ms=%2")
-                    .arg(double(f.clockLastPts - f.clockFirstPts) / 1000 / (f.clockLastMs - f.clockFirstMs), 0, 'f', 5)
+                    .arg((n * f.sxy - f.sx * f.sy) / det, 0, 'f', 5)
                     .arg(f.clockLastMs - f.clockFirstMs, 0, 'f', 0)
                     .toLatin1();
     for (const QueueLoad& q : f.queue) {
@@ -273,7 +277,7 @@ void PlayStats::Painted() {
     if (m_lastPts != AV_NOPTS_VALUE && step > 0 && !jump) m_frameStep = step;
     m_lastPts = pts;
     if (pts != AV_NOPTS_VALUE) LogPaint("paint", pts);
-    ClockSample(pts, jump);
+    ClockSample(pts);
     if (f.seekAtMs >= 0 && jump) {
         f.seeks << Now() - f.seekAtMs;
         f.seekAtMs = -1;
@@ -337,14 +341,23 @@ void PlayStats::LogPaint(const char* what, qint64 pts) {
     if (std::strcmp(what, "ended") == 0) std::fflush(m_paintLog);
 }
 
-void PlayStats::ClockSample(qint64 pts, bool jump) {
+void PlayStats::ClockSample(qint64 pts) {
     Figures& f = *figures;
     if (f.ended || pts == AV_NOPTS_VALUE) return;
-    if (jump) f.clockFrames = 0; // a seek: the span starts again after it
-    if (++f.clockFrames == 2) {
-        f.clockFirstPts = pts;
-        f.clockFirstMs = Now();
-    }
+    // A seek (a step of more than two seconds) starts the fit again.
+    if (f.clockFrames > 0 && std::abs(pts - f.clockLastPts) > 2000000) f.clockFrames = 0;
+    const double now = Now();
     f.clockLastPts = pts;
-    f.clockLastMs = Now();
+    f.clockLastMs = now;
+    if (++f.clockFrames < 2) return;
+    if (f.clockFrames == 2) {
+        f.clockFirstPts = pts;
+        f.clockFirstMs = now;
+        f.sx = f.sy = f.sxx = f.sxy = 0;
+    }
+    const double x = now - f.clockFirstMs, y = double(pts - f.clockFirstPts) / 1000;
+    f.sx += x;
+    f.sy += y;
+    f.sxx += x * x;
+    f.sxy += x * y;
 }

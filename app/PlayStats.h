@@ -21,8 +21,8 @@ class Win;
 // surface, painted and dropped, launch to first picture, the click on a row
 // to its first painted frame, arrow-key seek to first painted frame, and what
 // the Player's queue held while playing, per video width, and the media
-// clock: painted frames' time stamps against wall time, from the second
-// painted frame to the last before the media's end (a .velo file's stamps
+// clock: the least-squares slope of painted frames' time stamps against wall
+// time, from the second painted frame to the last before the media's end (a .velo file's stamps
 // step by its whole-second length over its audio packet count: 0.05% short
 // on a 60 s clip, whose clock then reads 0.9995).
 //
@@ -54,7 +54,7 @@ private:
     void Snapshot();
     void OpenPaintLog();
     void LogPaint(const char* what, qint64 pts = 0);
-    void ClockSample(qint64 pts, bool jump);
+    void ClockSample(qint64 pts);
 
     Win* m_win;
     QString m_path;

@@ -162,11 +162,22 @@ void Player::EmitPaint(AudioSink& sink, FramePtr frame) {
     Q_EMIT Paint(frame.release()); // the receiver frees it
 }
 
-// The stream position (bytes since Start) that has been heard: what was
-// written and has left the device's buffer. The sound server's own latency
-// after the buffer (a few milliseconds to a few tens) is not known here.
+// The stream position (bytes since Start) that has been heard. What has left
+// the device's buffer is known only in the server's blocks (the free space
+// jumps by 60 ms at a time on PulseAudio's null sink): the position runs on
+// at the rate of the sound from there, at least at what has left the buffer
+// and at most one block beyond it, so that pictures go out one by one rather
+// than in pairs at each jump. The sound server's own latency after the buffer
+// (a few milliseconds to a few tens) is not known here.
 qint64 Player::PlayedBytes(AudioSink& sink) {
-    return m_bytesWritten - std::max(0, sink.BufferSize() - sink.BytesFree());
+    const qint64 left = m_bytesWritten - std::max(0, sink.BufferSize() - sink.BytesFree());
+    if (left > m_leftBytes) m_blockBytes = std::min<qint64>(left - m_leftBytes, sink.BufferSize() / 2);
+    m_leftBytes = left;
+    const qint64 now = m_pace.nsecsElapsed();
+    const qint64 ran = m_heardBytes + (now - m_heardAtNs) * m_bytesPerSecond / 1000000000;
+    m_heardBytes = std::min(m_bytesWritten, std::clamp(ran, left, left + m_blockBytes));
+    m_heardAtNs = now;
+    return m_heardBytes;
 }
 
 // Paints the waiting pictures whose sound has been heard. A picture whose
@@ -216,7 +227,9 @@ void Player::run() {
         m_lastPaintNs = -1;
         m_pace.start();
     }
+    m_bytesPerSecond = qint64(bytesPerFrame) * m_format.sampleRate();
     m_bytesWritten = m_bytesTaken = 0;
+    m_leftBytes = m_heardBytes = m_blockBytes = m_heardAtNs = 0;
     m_pictureShown = false;
     m_flushesSeen = m_flushes;
     m_pending.clear();

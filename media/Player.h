@@ -100,6 +100,10 @@ private:
     qint64 m_lastPaintNs = -1; // the last Paint, on m_pace
     qint64 m_bytesWritten = 0; // sound written to the device in this run
     qint64 m_bytesTaken = 0;   // sound taken from the queue (written or still in the FIFO)
+    qint64 m_bytesPerSecond = 0;
+    // PlayedBytes: what had left the buffer at the last look, its last step
+    // (the server's block), the position heard and when.
+    qint64 m_leftBytes = 0, m_blockBytes = 0, m_heardBytes = 0, m_heardAtNs = 0;
     bool m_pictureShown = false; // a picture went out since the start or the last flush
     int m_flushesSeen = 0;
     // Pictures taken and the stream position (m_bytesTaken) each waits for.
