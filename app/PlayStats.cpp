@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -49,6 +50,15 @@ struct Figures {
     int inMedia = 0, skipped = 0, handed = 0, painted = 0, dropped = 0, underruns = 0;
     int videoWidth = 0, videoHeight = 0;
     bool ended = false;
+    // The media clock: least-squares slope of painted frames' time stamps
+    // against the wall clock, from the second painted frame of the play (the
+    // first stands still until the sound starts) to the last before the end.
+    // A fit, not the span: with B-frames the stamps of pictures in display
+    // order go back and forth by a few frames.
+    int clockFrames = 0;
+    qint64 clockFirstPts = 0, clockLastPts = 0;
+    double clockFirstMs = 0, clockLastMs = 0;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0; // x: ms, y: stamp ms, both from the first sample
     QMap<int, QueueLoad> queue; // by surface width
 };
 Figures* figures = nullptr; // made once by Attach, never freed
@@ -189,6 +199,12 @@ void WriteFigures() {
             .arg(f.endMs >= 0 && f.firstPaintMs >= 0 ? f.endMs - f.firstPaintMs : -1, 0, 'f', 0)
             .arg(steps.idleRssKib)
             .toLatin1();
+    const double n = f.clockFrames - 1, det = n * f.sxx - f.sx * f.sx;
+    if (n > 2 && det > 0)
+        line += QStringLiteral(" media_clock=%1 clock_span_ms=%2")
+                    .arg((n * f.sxy - f.sx * f.sy) / det, 0, 'f', 5)
+                    .arg(f.clockLastMs - f.clockFirstMs, 0, 'f', 0)
+                    .toLatin1();
     for (const QueueLoad& q : f.queue) {
         if (q.samples == 0) continue;
         const double video = double(q.videoSum) / q.samples;
@@ -233,6 +249,7 @@ PlayStats::PlayStats(Win* win, const QString& path)
     : QObject(QCoreApplication::instance()), m_win(win), m_path(path) {
     m_startMs = ProcessAgeMs();
     m_clock.start();
+    OpenPaintLog();
     QCoreApplication::instance()->installEventFilter(this);
     // The first turn of the event loop: the window has shown itself and waits for input.
     QTimer::singleShot(0, this, [this] {
@@ -264,6 +281,7 @@ PlayStats::PlayStats(Win* win, const QString& path)
             m_sampling = false;
             Snapshot();
             Event("ended");
+            LogPaint("ended");
         } else if (second >= 0 && !f.ended) {
             ++f.mediaSeconds;
         }
@@ -365,6 +383,8 @@ void PlayStats::Painted() {
                       (step < 0 || (m_frameStep > 0 && step > 8 * m_frameStep));
     if (m_lastPts != AV_NOPTS_VALUE && step > 0 && !jump) m_frameStep = step;
     m_lastPts = pts;
+    if (pts != AV_NOPTS_VALUE) LogPaint("paint", pts);
+    ClockSample(pts);
     if (f.seekAtMs >= 0 && jump) {
         f.seeks << Now() - f.seekAtMs;
         f.seekAtMs = -1;
@@ -411,4 +431,45 @@ void PlayStats::Snapshot() {
         f.painted = m_surface->FramesPainted();
         f.dropped = m_surface->FramesDropped();
     }
+}
+
+void PlayStats::OpenPaintLog() {
+    const QByteArray path = qgetenv("TARSILO_PAINT_LOG");
+    if (path.isEmpty()) return;
+    m_paintLog = std::fopen(path.constData(), "w");
+    // Fully buffered: a line costs a copy; what is left goes out at exit.
+    if (m_paintLog) std::setvbuf(m_paintLog, nullptr, _IOFBF, 1 << 16);
+}
+
+void PlayStats::LogPaint(const char* what, qint64 pts) {
+    if (!m_paintLog) return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long ns = now.tv_sec * 1000000000LL + now.tv_nsec;
+    if (std::strcmp(what, "paint") == 0)
+        std::fprintf(m_paintLog, "paint %lld %lld\n", static_cast<long long>(pts), ns);
+    else
+        std::fprintf(m_paintLog, "%s %lld\n", what, ns);
+    if (std::strcmp(what, "ended") == 0) std::fflush(m_paintLog);
+}
+
+void PlayStats::ClockSample(qint64 pts) {
+    Figures& f = *figures;
+    if (f.ended || pts == AV_NOPTS_VALUE) return;
+    // A seek (a step of more than two seconds) starts the fit again.
+    if (f.clockFrames > 0 && std::abs(pts - f.clockLastPts) > 2000000) f.clockFrames = 0;
+    const double now = Now();
+    f.clockLastPts = pts;
+    f.clockLastMs = now;
+    if (++f.clockFrames < 2) return;
+    if (f.clockFrames == 2) {
+        f.clockFirstPts = pts;
+        f.clockFirstMs = now;
+        f.sx = f.sy = f.sxx = f.sxy = 0;
+    }
+    const double x = now - f.clockFirstMs, y = double(pts - f.clockFirstPts) / 1000;
+    f.sx += x;
+    f.sy += y;
+    f.sxx += x * x;
+    f.sxy += x * y;
 }

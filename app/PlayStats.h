@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstdio>
 
 class MVideo;
 class Win;
@@ -19,9 +20,19 @@ class Win;
 // time and peak memory of the process, frames in the media, handed to the
 // surface, painted and dropped, launch to first picture, the click on a row
 // to its first painted frame, arrow-key seek to first painted frame, and what
-// the Player's queue held while playing, per video width, and the resident
-// memory of the idle window (idle_rss_kib: once the library has painted).
-// Start-up steps come as "event=step" lines, memory as "event=memory" lines.
+// the Player's queue held while playing, per video width, the resident
+// memory of the idle window (idle_rss_kib: once the library has painted),
+// and the media clock: the least-squares slope of painted frames' time
+// stamps against wall time, from the second painted frame to the last
+// before the media's end (a .velo file's stamps step by its whole-second
+// length over its audio packet count: 0.05% short on a 60 s clip, whose
+// clock then reads 0.9995). Start-up steps come as "event=step" lines,
+// memory as "event=memory" lines.
+//
+// With TARSILO_PAINT_LOG also set, a second file receives one line per
+// painted video frame, "paint PTS_US MONO_NS": the frame's time stamp in
+// microseconds and CLOCK_MONOTONIC (nanoseconds) once it has been painted;
+// and "ended MONO_NS" when the media ends (the clock benchmark).
 //
 // Lives in the GUI thread; watches the window through its signals and an
 // application event filter and changes nothing in it.
@@ -48,6 +59,9 @@ private:
     void Painted();
     void Sample();
     void Snapshot();
+    void OpenPaintLog();
+    void LogPaint(const char* what, qint64 pts = 0);
+    void ClockSample(qint64 pts);
 
     Win* m_win;
     QString m_path;
@@ -59,4 +73,5 @@ private:
     qint64 m_lastPts = INT64_MIN; // the time of the last painted frame (AV_NOPTS_VALUE: none)
     qint64 m_frameStep = 0;       // the last step between two painted frames in a row
     bool m_sampling = false;
+    std::FILE* m_paintLog = nullptr; // TARSILO_PAINT_LOG, open until the process ends
 };

@@ -17,7 +17,9 @@
 # Prints per item and player: CPU s per media s, peak RSS, frames painted of
 # those in the media, launch to first picture, Play to first Paint (ours),
 # seek to first frame (median of the seeks), underruns per minute (from
-# PulseAudio's log, our stream only), media clock / wall clock; then the
+# PulseAudio's log, our stream only), media clock / wall clock (painted
+# frames' time stamps against the wall clock, from the second picture to the
+# last before the end: app/PlayStats.h); then the
 # ratios to mpv. Players: the CPU surface ("cpu"), the GPU surface ("gpu",
 # the "vgpu" setting), mpv --vo=x11 ("mpv") and mpv --vo=gpu ("mpvgl").
 # BENCH_RUNS (3) and BENCH_SEEKS (20) change the work, BENCH_ITEMS ("1080 720
@@ -318,8 +320,14 @@ for item in names:
             painted = inm - dropped if inm else 0
             handed = float("nan")
         else:
-            wall = med(rs, "play_wall_ms")
-            clock = media * 1000 / wall if wall > 0 else float("nan")  # first picture to the end
+            # Painted frames' time stamps over the wall time between them, from
+            # the second picture (the first stands until the sound starts) to
+            # the last before the end; older builds: media length over first
+            # picture to the end event, which counts the sound's start-up.
+            clock = med(rs, "media_clock")
+            if clock != clock:
+                wall = med(rs, "play_wall_ms")
+                clock = media * 1000 / wall if wall > 0 else float("nan")
             inm = med(rs, "frames_in_media")
             painted = med(rs, "frames_painted")
             handed = med(rs, "frames_handed")

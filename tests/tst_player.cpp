@@ -6,6 +6,7 @@
 #include "MediaAudio.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void initTestCase();
     void init() { framesFreed() = 0; }
     void playsToneInRealTime();
+    void picturesShowWithTheirSound();
     void pauseStopsSoundAndResumeLosesNothing();
     void seekWhilePausedShowsFirstPicture();
     void seekAsFrameIsTakenKeepsItsFlush();
@@ -158,6 +160,82 @@ void TestPlayer::playsToneInRealTime() {
     // that much silence inside the sound.
     const double gap = longestGap(samples, s.first, s.last);
     QVERIFY2(gap < 0.05, qPrintable(QString::number(gap)));
+}
+
+// A picture goes on screen when the sound decoded before it is heard, not
+// when that sound is handed to the device: the device and the sound server
+// hold about a tenth of a second. Beeps start right after pictures in decode
+// order; the recording of the null sink's monitor tells when each beep was
+// played, the Paint signal when its picture went out.
+void TestPlayer::picturesShowWithTheirSound() {
+    auto* p = new Player(this); // the shipped sink
+    QElapsedTimer clock;
+    QMutex lock;
+    QMap<int, qint64> paintedNs; // mark -> time of its Paint on clock
+    connect(
+        p, &Player::Paint, this,
+        [&](AVFrame* f) {
+            const int mark = f->data[0][0];
+            av_frame_free(&f);
+            QMutexLocker l(&lock);
+            paintedNs.insert(mark, clock.nsecsElapsed());
+        },
+        Qt::DirectConnection);
+    MonitorRecorder rec;
+    QVERIFY(rec.Start());
+    clock.start();
+    p->Start(QAudioDeviceInfo::defaultOutputDevice(), cdFormat());
+    // 4 s of silence with a 1 kHz beep of 30 ms every half second from 0.5 s,
+    // each right after a picture; a first picture at the start.
+    const int perBeep = 44100 / 2 / frameSamples; // audio frames between beeps (about 0.5 s)
+    const int beeps = 7;
+    std::unique_ptr<QThread> producer(QThread::create([&] {
+        double phase = 0;
+        p->Enqueue(videoFrame(16, 8, 0));
+        for (int b = 1; b <= beeps + 1; ++b) {
+            for (int i = 0; i < perBeep; ++i)
+                p->Enqueue(toneFrame(1000, 44100, 2, frameSamples, phase, 0.0));
+            if (b > beeps) break;
+            p->Enqueue(videoFrame(16, 8, uint8_t(b)));
+            phase = 0;
+            p->Enqueue(toneFrame(1000, 44100, 2, 1323, phase)); // 30 ms
+        }
+    }));
+    producer->start();
+    QVERIFY(producer->wait(10000));
+    p->WaitDrained();
+    QThread::msleep(500);
+    p->Stop();
+    p->wait();
+    const auto samples = rec.Stop();
+
+    // Beep onsets: the first loud sample after 200 ms of quiet.
+    QList<double> offsetsMs;
+    qint64 quiet = MonitorRecorder::rate;
+    int b = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(int(samples[i])) <= 1000) {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= MonitorRecorder::rate / 5 && ++b <= beeps) {
+            const double heardNs = double(qint64(i) - rec.Anchor()) * 1e9 / MonitorRecorder::rate;
+            QMutexLocker l(&lock);
+            QVERIFY2(paintedNs.contains(b), qPrintable(QString("picture %1 not painted").arg(b)));
+            offsetsMs << (heardNs - double(paintedNs.value(b))) / 1e6;
+        }
+        quiet = 0;
+    }
+    QString text;
+    for (double o : offsetsMs)
+        text += QString(" %1").arg(o, 0, 'f', 1);
+    qInfo("sound onset minus picture (ms):%s; first beep heard %.0f ms after the start", qPrintable(text),
+          double(paintedNs.value(1)) / 1e6 + offsetsMs.value(0));
+    QCOMPARE(offsetsMs.size(), beeps);
+    // The recording's own delivery (up to its 10 ms fragments) makes the sound
+    // look that much later.
+    for (double o : offsetsMs)
+        QVERIFY2(o > -40 && o < 40, qPrintable(text));
 }
 
 void TestPlayer::pauseStopsSoundAndResumeLosesNothing() {
