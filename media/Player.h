@@ -28,8 +28,8 @@ class Player : public QThread {
     Q_OBJECT
 public:
     // The Decoder waits once for space when more than this many frames are
-    // queued: about 260 ms of a video with sound, a few megabytes of pictures.
-    static constexpr qint64 queueBound = 20;
+    // queued (about 390 ms of a video with sound).
+    static constexpr qint64 queueBound = 30;
 
     explicit Player(QObject* parent = nullptr);
     ~Player() override;
