@@ -39,20 +39,11 @@
 # latency from stream to sink but no device's output latency (a null sink
 # has none) and no delivery delay to the recorder beyond the smallest seen.
 set -euo pipefail
-build=$(cd "${1:?usage: bench_clock.sh BUILD_DIR [WORK_DIR]}" && pwd)
-work=${2:-$(mktemp -d /tmp/tarsilo-bench-clock.XXXXXX)}
+# shellcheck source=bench/bench_lib.sh
+source "$(dirname "$0")/bench_lib.sh"
+bench_setup bench_clock "${1:?usage: bench_clock.sh BUILD_DIR [WORK_DIR]}" \
+    "${2:-$(mktemp -d /tmp/tarsilo-bench-clock.XXXXXX)}"
 seconds=${BENCH_CLOCK_SECONDS:-600}
-here=$(cd "$(dirname "$0")" && pwd)
-src=$(cd "$here/.." && pwd)
-player="$build/app/tarsilo"
-velo="$build/tools/velo/velo"
-seed="$build/tools/demo/tarsilo-seed"
-server="$build/tools/server/tarsilo-server"
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-for exe in "$player" "$velo" "$seed" "$server"; do
-    [ -x "$exe" ] || { echo "bench_clock: $exe is missing (build tarsilo velo tarsilo-seed tarsilo-server)" >&2; exit 1; }
-done
 for tool in xdotool parec; do
     command -v $tool >/dev/null || { echo "bench_clock: $tool is missing" >&2; exit 1; }
 done
@@ -64,8 +55,6 @@ if ! $py -c 'import numpy' 2>/dev/null; then
 fi
 
 # --- the clip and the bench course (as bench_window.sh builds its own) ------
-LID=62656e6368000000000000a1
-CID=62656e6368000000000000c1
 ITEM=c000000000000000000000c1
 pub=$work/publisher
 course=$pub/$LID/$CID
@@ -84,26 +73,13 @@ if [ ! -f "$mp4" ]; then
     mv "$mp4.tmp.mp4" "$mp4"
 fi
 [ -f "$course/$ITEM.velo" ] && [ "$course/$ITEM.velo" -nt "$mp4" ] || "$velo" pack "$mp4" "$course/$ITEM.velo" >/dev/null
-cat >"$course/info.json" <<EOF
-{"name": "Clock course", "desc": "<p>One clip with a frame counter and a beep every second.</p>"}
-EOF
-cat >"$course/data.json" <<EOF
-[
- {"_id": "$ITEM", "type": "vid", "stat": 1, "name": "Clock", "desc": "<p>H.264 and AAC.</p>",
-  "time": $((seconds * 1000)), "size": [$(stat -c %s "$course/$ITEM.velo"), 0], "cdn": [1, 0]}
-]
-EOF
-echo 1000 >"$course/stamp"
-[ -f "$pub/$LID/user.json" ] || echo '{"exams": []}' >"$pub/$LID/user.json"
-[ -f "$pub/server.json" ] || echo '{"version": "33-33"}' >"$pub/server.json"
+bench_course "$pub" "Clock course" "One clip with a frame counter and a beep every second." "[
+ {\"_id\": \"$ITEM\", \"type\": \"vid\", \"stat\": 1, \"name\": \"Clock\", \"desc\": \"<p>H.264 and AAC.</p>\",
+  \"time\": $((seconds * 1000)), \"size\": [$(stat -c %s "$course/$ITEM.velo"), 0], \"cdn\": [1, 0]}
+]"
 
 prof=$work/profile
-rm -rf "$prof"
-mkdir -p "$prof/courses/bench"
-"$seed" "$prof/Tarsilo" "$LID" "$CID" "$prof/courses/bench"
-ln "$course/$ITEM.velo" "$prof/courses/bench/$ITEM.velo"
-sqlite3 "$(ls "$prof"/Tarsilo/*.db)" \
-    "REPLACE INTO configs (key, val) VALUES ('plang', 'English'); REPLACE INTO configs (key, val) VALUES ('vgpu', '0');"
+bench_profile "$prof" 0 "$course" "$ITEM"
 
 # --- the recorder: parec into a file, CLOCK_MONOTONIC of every read ------------
 rec=$work/monitor.raw
@@ -142,34 +118,24 @@ for _ in $(seq 100); do [ -s "$times" ] && break; sleep 0.05; done
 # --- one play through the window ----------------------------------------------
 stats=$work/stats.txt paints=$work/paints.txt
 rm -f "$stats" "$paints"
-wait_event() { # event seconds
-    local i
-    for i in $(seq $(($2 * 10))); do
-        grep -q "^event=$1 " "$stats" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "bench_clock: no '$1' from the player in $2 s" >&2
-    return 1
-}
-click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
 echo "playing ($(date -u +%T)); load before: $(uptime)"
 XDG_DATA_HOME=$prof TARSILO_STATS=$stats TARSILO_PAINT_LOG=$paints NETBOX_PUBLISHER=$pub TARSILO_SERVER=$server \
     "$src/tools/netbox.sh" "$player" >"$work/player.log" 2>&1 &
 pid=$!
 ok=1
 {
-    wait_event ready 30 &&
+    bench_wait_event "$stats" ready 30 &&
         win=$(xdotool search --sync --onlyvisible --classname tarsilo | head -1) &&
         xdotool windowmove --sync "$win" 0 0 windowsize --sync "$win" 1280 720 && sleep 0.3 &&
-        click 1100 90 && wait_event opened 30 && sleep 0.3 &&
-        click 1100 77 && wait_event started 30 &&
+        bench_click 1100 90 && bench_wait_event "$stats" opened 30 && sleep 0.3 &&
+        bench_click 1100 77 && bench_wait_event "$stats" started 30 &&
         # The pointer leaves the window: the bars hide and nothing else is painted.
         xdotool mousemove 1600 1000 &&
         { sleep $((seconds / 2)); import -window root "$work/half.png" 2>/dev/null || true; } &&
-        wait_event ended $((seconds + 120)) &&
+        bench_wait_event "$stats" ended $((seconds + 120)) &&
         sleep 1 &&
         xdotool mousemove --window "$win" 460 360 mousemove --window "$win" 700 40 && sleep 0.3 &&
-        click 900 32
+        bench_click 900 32
 } || ok=0
 echo "load after: $(uptime)"
 if [ $ok = 0 ]; then

@@ -27,22 +27,13 @@
 # 1080p play on each surface that closes the side panel half way, for the
 # frame queue's contents at 927 and at 1276 px of video.
 set -euo pipefail
-build=$(cd "${1:?usage: bench_window.sh BUILD_DIR [WORK_DIR]}" && pwd)
-work=${2:-$(mktemp -d /tmp/tarsilo-bench-window.XXXXXX)}
+# shellcheck source=bench/bench_lib.sh
+source "$(dirname "$0")/bench_lib.sh"
+bench_setup bench_window "${1:?usage: bench_window.sh BUILD_DIR [WORK_DIR]}" \
+    "${2:-$(mktemp -d /tmp/tarsilo-bench-window.XXXXXX)}"
 runs=${BENCH_RUNS:-3}
 seeks=${BENCH_SEEKS:-20}
-here=$(cd "$(dirname "$0")" && pwd)
-src=$(cd "$here/.." && pwd)
-player="$build/app/tarsilo"
-velo="$build/tools/velo/velo"
-seed="$build/tools/demo/tarsilo-seed"
-server="$build/tools/server/tarsilo-server"
 pulselog=${PULSE_LOG:-/tmp/tarsilo-services/pulse.log}
-mkdir -p "$work"
-work=$(cd "$work" && pwd)
-for exe in "$player" "$velo" "$seed" "$server"; do
-    [ -x "$exe" ] || { echo "bench_window: $exe is missing (build tarsilo velo tarsilo-seed tarsilo-server)" >&2; exit 1; }
-done
 for tool in mpv xdotool; do
     if ! command -v $tool >/dev/null; then
         echo "$tool is missing: installing Debian's $tool (used by this benchmark)" >&2
@@ -54,8 +45,6 @@ pacmd set-log-level 4 >/dev/null 2>&1 || echo "cannot raise PulseAudio's log lev
 trap 'pacmd set-log-level 2 >/dev/null 2>&1 || true' EXIT
 
 # --- the bench course: publisher folder and a profile template ---------------
-LID=62656e6368000000000000a1
-CID=62656e6368000000000000c1
 V1080=b00000000000000000001080
 V720=b00000000000000000000720
 AUDIO=b0000000000000000000000a
@@ -79,34 +68,14 @@ make_clip $V1080 1920x1080
 make_clip $V720 1280x720
 make_clip $AUDIO audio
 size() { stat -c %s "$course/$1.velo"; }
-cat >"$course/info.json" <<EOF
-{"name": "Bench course", "desc": "<p>Three 60 s items.</p>"}
-EOF
-cat >"$course/data.json" <<EOF
-[
- {"_id": "$V1080", "type": "vid", "stat": 1, "name": "1080p30", "desc": "<p>H.264 and AAC.</p>",
-  "time": 60000, "size": [$(size $V1080), 0], "cdn": [1, 0]},
- {"_id": "$V720", "type": "vid", "stat": 1, "name": "720p30", "desc": "<p>H.264 and AAC.</p>",
-  "time": 60000, "size": [$(size $V720), 0], "cdn": [1, 0]},
- {"_id": "$AUDIO", "type": "aud", "stat": 1, "name": "Audio", "desc": "<p>AAC only.</p>",
-  "time": 60000, "size": [$(size $AUDIO), 0], "cdn": [1, 0]}
-]
-EOF
-echo 1000 >"$course/stamp"
-[ -f "$pub/$LID/user.json" ] || echo '{"exams": []}' >"$pub/$LID/user.json"
-[ -f "$pub/server.json" ] || echo '{"version": "33-33"}' >"$pub/server.json"
-
-# A fresh profile for one play: the library with the bench course, its media
-# as complete local files (hard links), the language chosen, the surface set.
-make_profile() { # folder vgpu
-    local prof=$1
-    rm -rf "$prof"
-    mkdir -p "$prof/courses/bench"
-    "$seed" "$prof/Tarsilo" "$LID" "$CID" "$prof/courses/bench"
-    for id in $V1080 $V720 $AUDIO; do ln "$course/$id.velo" "$prof/courses/bench/$id.velo"; done
-    sqlite3 "$(ls "$prof"/Tarsilo/*.db)" \
-        "REPLACE INTO configs (key, val) VALUES ('plang', 'English'); REPLACE INTO configs (key, val) VALUES ('vgpu', '$2');"
-}
+bench_course "$pub" "Bench course" "Three 60 s items." "[
+ {\"_id\": \"$V1080\", \"type\": \"vid\", \"stat\": 1, \"name\": \"1080p30\", \"desc\": \"<p>H.264 and AAC.</p>\",
+  \"time\": 60000, \"size\": [$(size $V1080), 0], \"cdn\": [1, 0]},
+ {\"_id\": \"$V720\", \"type\": \"vid\", \"stat\": 1, \"name\": \"720p30\", \"desc\": \"<p>H.264 and AAC.</p>\",
+  \"time\": 60000, \"size\": [$(size $V720), 0], \"cdn\": [1, 0]},
+ {\"_id\": \"$AUDIO\", \"type\": \"aud\", \"stat\": 1, \"name\": \"Audio\", \"desc\": \"<p>AAC only.</p>\",
+  \"time\": 60000, \"size\": [$(size $AUDIO), 0], \"cdn\": [1, 0]}
+]"
 
 # --- where a user clicks, in window coordinates at 1280x720 --------------------
 # The side panel is the window's right 350 px. Rows are found on the pages as
@@ -120,45 +89,33 @@ side_toggle=(897 690)             # the foot bar's side-panel button (shows on p
 
 shot() { [ "${BENCH_SHOTS:-0}" = 1 ] && import -window root "$work/shot-$1.png" 2>/dev/null || true; }
 
-wait_event() { # stats-file event seconds
-    local i
-    for i in $(seq $(($3 * 10))); do
-        grep -q "^event=$2 " "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "bench_window: no '$2' from the player in $3 s" >&2
-    return 1
-}
-
-click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
-
 # The user's part of one play of ours, run beside the player.
 drive() { # stats-file item-row-y side-close
     local stats=$1 y=$2 close_side=$3
-    wait_event "$stats" ready 30 || return 1
+    bench_wait_event "$stats" ready 30 || return 1
     win=$(xdotool search --sync --onlyvisible --classname tarsilo | head -1)
     xdotool windowmove --sync "$win" 0 0 windowsize --sync "$win" 1280 720
     sleep 0.3
     shot library
-    click "${course_row[@]}"
-    wait_event "$stats" opened 30 || { shot failed; return 1; }
+    bench_click "${course_row[@]}"
+    bench_wait_event "$stats" opened 30 || { shot failed; return 1; }
     sleep 0.3
     shot course
-    click 1100 "$y"
-    wait_event "$stats" started 30 || { shot failed; return 1; }
+    bench_click 1100 "$y"
+    bench_wait_event "$stats" started 30 || { shot failed; return 1; }
     if [ "$close_side" = 1 ]; then
         sleep 30
         xdotool mousemove --window "$win" "${video_point[@]}"
         sleep 0.3
-        click "${side_toggle[@]}"
+        bench_click "${side_toggle[@]}"
         sleep 0.5
         shot side-closed
     fi
-    wait_event "$stats" ended 90 || { shot failed; return 1; }
+    bench_wait_event "$stats" ended 90 || { shot failed; return 1; }
     shot ended
     # Focus to the window (a click on the video), then the arrow keys: four
     # forward, four back, and again, 10 s a step.
-    click "${video_point[@]}"
+    bench_click "${video_point[@]}"
     sleep 0.5
     local k
     for k in $(seq "$seeks"); do
@@ -168,7 +125,7 @@ drive() { # stats-file item-row-y side-close
     shot seeks
     xdotool mousemove --window "$win" "${video_point[@]}" mousemove --window "$win" 700 40
     sleep 0.3
-    click "${close_button[@]}"
+    bench_click "${close_button[@]}"
 }
 
 # run TAG CMD...: one play; appends "TAG key=value..." to $work/results.
@@ -193,7 +150,7 @@ PY
 ours() {
     local tag=$1 item=$2 vgpu=$3 close_side=${4:-0}
     local prof=$work/profile stats=$work/stats.txt start
-    make_profile "$prof" "$vgpu"
+    bench_profile "$prof" "$vgpu" "$course" $V1080 $V720 $AUDIO
     rm -f "$stats"
     start=$(wc -l <"$pulselog" 2>/dev/null || echo 0)
     XDG_DATA_HOME=$prof TARSILO_STATS=$stats NETBOX_PUBLISHER=$pub TARSILO_SERVER=$server \
