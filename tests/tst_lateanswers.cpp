@@ -185,7 +185,8 @@ private Q_SLOTS:
         QVERIFY(Control("/faults", R"({"rules":[{"host":"app","kind":11,"hang":3}]})"));
         Win win;
         int answered = 0;
-        connect(win.network(), &QNetworkAccessManager::finished, &win, [&answered](QNetworkReply* r) {
+        QObject scope; // ends the connection before answered goes
+        connect(win.network(), &QNetworkAccessManager::finished, &scope, [&answered](QNetworkReply* r) {
             if (r->operation() == QNetworkAccessManager::PostOperation) ++answered;
         });
         win.resize(1000, 650);
@@ -253,7 +254,8 @@ private Q_SLOTS:
             // The description's answer reloads the library, whose event
             // processing meets the click waiting in the queue.
             bool queued = false;
-            connect(win.network(), &QNetworkAccessManager::finished, &win, [&](QNetworkReply* r) {
+            QObject scope; // ends the connection with this block, before queued goes
+            connect(win.network(), &QNetworkAccessManager::finished, &scope, [&](QNetworkReply* r) {
                 if (queued || r->operation() != QNetworkAccessManager::PostOperation) return;
                 queued = true;
                 QueueClick(LibraryRow(win, kPlain)->nameLabel());
