@@ -232,13 +232,16 @@ void WriteFigures() {
 }
 } // namespace
 
+void PlayStats::WriteSummary() {
+    if (figures) WriteFigures();
+}
+
 void PlayStats::Attach(Win* win) {
     const QString path = qEnvironmentVariable("TARSILO_STATS");
     if (path.isEmpty() || figures) return;
     QFile(path).remove();
     figures = new Figures;
     figures->path = path;
-    std::atexit(WriteFigures);
     for (const QByteArray& line : steps.pending)
         StepLine(line);
     steps.pending.clear();

@@ -42,6 +42,9 @@ public:
     // Attaches to win when TARSILO_STATS is set (the file is emptied then).
     // The object lives until the process ends.
     static void Attach(Win* win);
+    // Writes the play's summary line when attached; the start-up calls it
+    // once the window is gone.
+    static void WriteSummary();
     // Marks a step of the start-up: one "event=step name=NAME t_ms=..."
     // line. Steps before Attach are kept and written when it runs; without
     // TARSILO_STATS this does nothing.

@@ -163,7 +163,9 @@ int Startup::Run(int argc, char** argv) {
     PlayStats::Attach(win); // only with TARSILO_STATS set (the window benchmark)
     const int code = app.exec();
     delete win;
+    PlayStats::WriteSummary();
     QCoreApplication::removeTranslator(translator.get());
     translator.reset();
+    Database::Close();
     return code;
 }

@@ -1,5 +1,7 @@
 #include "app/Startup.h"
+#include "platform/Platform.h"
 
 int main(int argc, char** argv) {
-    return Startup::Run(argc, argv);
+    // Everything the player wrote is closed when Run returns.
+    Platform::EndProcess(Startup::Run(argc, argv));
 }

@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
+#include <unistd.h>
+
 #include <memory>
 
 namespace {
@@ -34,4 +37,9 @@ Platform* Platform::setInstance(Platform* p) {
     Platform* previous = g_installed;
     g_installed = p;
     return previous;
+}
+
+void Platform::EndProcess(int code) {
+    std::fflush(nullptr);
+    _exit(code);
 }

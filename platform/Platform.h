@@ -20,6 +20,13 @@ public:
     // goes back to the default.
     static Platform* setInstance(Platform* p);
 
+    // Ends the process with code once everything of ours is closed, without
+    // running the libraries' exit-time destructors. Qt 5's PulseAudio back-end
+    // tears its server connection down at exit without holding its event
+    // thread's lock; a sink event arriving at that moment (any client starting
+    // or stopping a stream) aborts the process inside libpulse.
+    [[noreturn]] static void EndProcess(int code);
+
     // Per-user application-local data folder, created when missing. Empty when
     // it cannot be created.
     virtual QString DataFolder() = 0;

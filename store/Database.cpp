@@ -124,9 +124,13 @@ QString Database::Folder() {
         .absolutePath();
 }
 
+void Database::Close() {
+    QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
+}
+
 void Database::Reset() {
     const QString folder = Folder();
-    QSqlDatabase::database(QSqlDatabase::defaultConnection, false).close();
+    Close();
     QFile::remove(QDir(folder).filePath(QString::fromLatin1(kFileName)));
     Platform::instance()->Restart();
     QCoreApplication::quit();

@@ -20,6 +20,8 @@ public:
     // Closes the database, deletes "vl5.db", starts our executable again and
     // quits the event loop. Media files and dated old files stay.
     static void Reset();
+    // Closes the default connection (the process is ending).
+    static void Close();
 
     // The folder of the open database file.
     static QString Folder();

@@ -34,6 +34,7 @@
 #include "downloads/SDownloads.h"
 #include "media/Decoder.h"
 #include "net/UploadQueue.h"
+#include "platform/Platform.h"
 #include "store/Database.h"
 #include "store/Settings.h"
 
@@ -102,7 +103,7 @@ int Check(const QString& data) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() == 3 && a[1] == "check") return Check(a[2]);
@@ -293,4 +294,7 @@ int main(int argc, char** argv) {
     const int code = app.exec();
     delete win;
     return code;
+}
+int main(int argc, char** argv) {
+    Platform::EndProcess(Run(argc, argv));
 }

@@ -6,6 +6,7 @@
 // (the error overlay's message must appear in the tree) and the exam row, and
 // starts the exam through its button (the questions' options must be named).
 // The walk's output is printed and kept in <build>/a11y-walk.txt.
+#include "TestMain.h"
 #include "app/Startup.h"
 #include "app/Win.h"
 #include "course/MExam.h"
@@ -149,5 +150,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestA11y)
+TARSILO_TEST_MAIN(TestA11y)
 #include "tst_a11y.moc"

@@ -9,6 +9,7 @@
 // a 2xx answer, and markup reaches the user as text. The test runs the server itself
 // (NETBOX_NO_SERVER=1), so that one case can give the application host a certificate
 // from a CA the client does not trust.
+#include "TestMain.h"
 #include "view/MError.h"
 #include "net/AppServer.h"
 #include "net/CourseRefresh.h"
@@ -561,9 +562,10 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
+static int RunTests(int argc, char** argv) {
     QApplication app(argc, argv);
     TestBadAnswers test;
     return QTest::qExec(&test, argc, argv);
 }
+TARSILO_TEST_ENTRY(RunTests)
 #include "tst_badanswers.moc"

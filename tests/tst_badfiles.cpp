@@ -5,6 +5,7 @@
 //
 // Runs inside tools/netbox.sh (without the server) for its private mount namespace: the
 // read-only cases mount read-only, since file modes do not stop root.
+#include "TestMain.h"
 #include "widgets/WDialog.h"
 #include "app/Win.h"
 #include "course/SCourses.h"
@@ -366,10 +367,11 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
+static int RunTests(int argc, char** argv) {
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     TestBadFiles test;
     return QTest::qExec(&test, argc, argv);
 }
+TARSILO_TEST_ENTRY(RunTests)
 #include "tst_badfiles.moc"

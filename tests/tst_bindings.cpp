@@ -4,6 +4,7 @@
 // buttons at a visible point of the playback area, the wheel over it); each
 // row's action must be seen to happen: play state, rate and volume steps,
 // seeks of ten seconds either way, full screen on and off.
+#include "TestMain.h"
 #include "app/PlayerBindings.h"
 #include "app/Win.h"
 #include "course/SCourse.h"
@@ -366,5 +367,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBindings)
+TARSILO_TEST_MAIN(TestBindings)
 #include "tst_bindings.moc"

@@ -1,5 +1,6 @@
 // The local database file: creation, version rules, the one-time import of the
 // previous version's file, reset, and the settings record loaded from it.
+#include "TestMain.h"
 #include "platform/Platform.h"
 #include "store/Database.h"
 #include "store/Settings.h"
@@ -332,5 +333,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDatabase)
+TARSILO_TEST_GUILESS_MAIN(TestDatabase)
 #include "tst_database.moc"

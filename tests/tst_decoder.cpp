@@ -3,6 +3,7 @@
 // the PulseAudio null sink (recorded from its monitor). Clips are made at
 // test time with ffmpeg and packed with velo. Network cases run inside
 // tools/netbox.sh against the test publisher server.
+#include "TestMain.h"
 #include "tools/mediaplay/MediaHarness.h"
 #include "media/QtAudioSink.h"
 #include "store/Settings.h"
@@ -884,5 +885,5 @@ void TestDecoder::fullVolumeEnds14() {
     QProcess::execute("umount", {small.path()});
 }
 
-QTEST_GUILESS_MAIN(TestDecoder)
+TARSILO_TEST_GUILESS_MAIN(TestDecoder)
 #include "tst_decoder.moc"

@@ -1,6 +1,7 @@
 // The media byte source against the test publisher server, through the
 // network sandbox: progressive download into the media file, host order,
 // time-outs, 3xx/4xx/500/5xx answers, the buffering read and file failures.
+#include "TestMain.h"
 #include "media/Downloader.h"
 #include "store/Settings.h"
 #include "ContentServer.h"
@@ -399,5 +400,5 @@ void TestDownloader::fullVolumeEnds14() {
     QProcess::execute("umount", {small.path()});
 }
 
-QTEST_GUILESS_MAIN(TestDownloader)
+TARSILO_TEST_GUILESS_MAIN(TestDownloader)
 #include "tst_downloader.moc"

@@ -1,5 +1,6 @@
 // The download queue, its worker and the downloads page, against the test
 // publisher server in the network sandbox (tools/netbox.sh).
+#include "TestMain.h"
 #include "ContentServer.h"
 #include "ViewTestPlatform.h"
 #include "app/Startup.h"
@@ -884,5 +885,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDownloads)
+TARSILO_TEST_MAIN(TestDownloads)
 #include "tst_downloads.moc"

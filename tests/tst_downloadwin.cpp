@@ -3,6 +3,7 @@
 // fetched byte-exact; playing the item while it is fetched stops the worker
 // and closes the file before playback opens it; closing the item resumes the
 // queue, which completes the same file.
+#include "TestMain.h"
 #include "ContentServer.h"
 #include "widgets/WDialog.h"
 #include "app/Win.h"
@@ -247,5 +248,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDownloadWin)
+TARSILO_TEST_MAIN(TestDownloadWin)
 #include "tst_downloadwin.moc"

@@ -1,6 +1,7 @@
 // The error overlay: every code of the table with its English sentence,
 // buttons, help caption and address, the icons, hiding, and what the buttons
 // do.
+#include "TestMain.h"
 #include "ViewTestPlatform.h"
 #include "view/MError.h"
 #include "store/AppGlobals.h"
@@ -200,5 +201,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestErrors)
+TARSILO_TEST_MAIN(TestErrors)
 #include "tst_errors.moc"

@@ -5,6 +5,7 @@
 // overlay in the Farsi interface (its fixed texts as ever, right to left) and
 // in the English one (English texts, left to right), with each question and
 // option read as plain text in its own direction.
+#include "TestMain.h"
 #include "widgets/BLoad.h"
 #include "model/CourseModel.h"
 #include "course/LImage.h"
@@ -675,5 +676,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestExam)
+TARSILO_TEST_MAIN(TestExam)
 #include "tst_exam.moc"

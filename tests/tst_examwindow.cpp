@@ -6,6 +6,7 @@
 // answers "x-wait" 120 with the countdown, a running exam refuses other rows
 // and the window's close, and the text page fits its pictures at two widths.
 // Pictures go to <build>/screens/exam-*.png.
+#include "TestMain.h"
 #include "widgets/BLoad.h"
 #include "view/MError.h"
 #include "app/Startup.h"
@@ -638,7 +639,7 @@ void TestExamWindow::watchRecordSurvivesCrash() {
                 q.value(0).toInt() == 0);
 }
 
-int main(int argc, char** argv) {
+static int RunTests(int argc, char** argv) {
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setApplicationName("Tarsilo");
@@ -651,4 +652,5 @@ int main(int argc, char** argv) {
     TestExamWindow test;
     return QTest::qExec(&test, argc, argv);
 }
+TARSILO_TEST_ENTRY(RunTests)
 #include "tst_examwindow.moc"

@@ -7,6 +7,7 @@
 //
 // Every row also prints one line "MATRIX|fault|code|overlay|playback|bytes|verdict|requests" that
 // tools/faultmatrix.sh turns into the table.
+#include "TestMain.h"
 #include "view/MError.h"
 #include "app/Startup.h"
 #include "media/Decoder.h"
@@ -340,7 +341,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
+static int RunTests(int argc, char** argv) {
     QApplication app(argc, argv);
     // The overlay's sentences as an English-speaking user reads them.
     QTranslator english;
@@ -349,4 +350,5 @@ int main(int argc, char** argv) {
     TestFaults test;
     return QTest::qExec(&test, argc, argv);
 }
+TARSILO_TEST_ENTRY(RunTests)
 #include "tst_faults.moc"

@@ -1,6 +1,7 @@
 // The real executable under X: with the CPU surface stored, the process never
 // maps the OpenGL driver (nor, with software rendering, its compiler); with
 // the GPU surface stored it does. Read from /proc once the window is mapped.
+#include "TestMain.h"
 #include "store/Database.h"
 #include "store/Settings.h"
 
@@ -76,5 +77,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGlLoad)
+TARSILO_TEST_GUILESS_MAIN(TestGlLoad)
 #include "tst_glload.moc"

@@ -8,6 +8,7 @@
 //
 // Pictures of the ring on a library row and on an exam option are written to
 // the folder named by TARSILO_KEYS_SHOTS, when it is set.
+#include "TestMain.h"
 #include "app/Win.h"
 #include "course/MExam.h"
 #include "course/SCourse.h"
@@ -427,5 +428,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestKeyboard)
+TARSILO_TEST_MAIN(TestKeyboard)
 #include "tst_keyboard.moc"

@@ -8,6 +8,7 @@
 // first opening of a just-added course meets its description request, a
 // library reload or a click on the header in any order and shows no other
 // page on its way.
+#include "TestMain.h"
 #include "UserClick.h"
 
 #include "app/Win.h"
@@ -318,11 +319,12 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
+static int RunTests(int argc, char** argv) {
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setApplicationName("Tarsilo");
     TestLateAnswers test;
     return QTest::qExec(&test, argc, argv);
 }
+TARSILO_TEST_ENTRY(RunTests)
 #include "tst_lateanswers.moc"

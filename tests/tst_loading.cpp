@@ -1,5 +1,6 @@
 // The loading indicators: the spinner's arc geometry and percentage, the
 // loading overlay with and without a status text, and the busy button.
+#include "TestMain.h"
 #include "ViewTestPlatform.h"
 #include "widgets/BLoad.h"
 #include "view/MLoad.h"
@@ -210,5 +211,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLoading)
+TARSILO_TEST_MAIN(TestLoading)
 #include "tst_loading.moc"

@@ -2,6 +2,7 @@
 // watched stretches in 5-second units, refresh answers read leniently (malformed
 // ones included) and applied to a real database file, picture names, and the
 // version answers.
+#include "TestMain.h"
 #include "net/AppServer.h"
 #include "net/ClientIdentity.h"
 #include "net/CourseRefresh.h"
@@ -416,5 +417,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNetCore)
+TARSILO_TEST_GUILESS_MAIN(TestNetCore)
 #include "tst_netcore.moc"

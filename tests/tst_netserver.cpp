@@ -4,6 +4,7 @@
 //
 // Runs inside tools/netbox.sh with NETBOX_NO_SERVER=1: the test starts and stops the
 // server itself, so "server down" is a real refused connection.
+#include "TestMain.h"
 #include "net/AppServer.h"
 #include "net/ClientIdentity.h"
 #include "net/CourseRefresh.h"
@@ -546,5 +547,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNetServer)
+TARSILO_TEST_GUILESS_MAIN(TestNetServer)
 #include "tst_netserver.moc"

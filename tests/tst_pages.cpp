@@ -1,6 +1,7 @@
 // The side panel and its pages on a real database file: the library list, its
 // search and management menu, adding a course, the course page's rows,
 // segments, selection, search and media menu, and the panel's switching.
+#include "TestMain.h"
 #include "widgets/WDialog.h"
 #include "widgets/WLoad.h"
 #include "widgets/BButton.h"
@@ -1141,5 +1142,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPages)
+TARSILO_TEST_MAIN(TestPages)
 #include "tst_pages.moc"

@@ -1,6 +1,7 @@
 // The Linux desktop services against a real session bus: the screen saver
 // inhibitor (answered by a stand-in service registered here), the MPRIS player
 // that carries the media keys, the data folder and the topmost hint.
+#include "TestMain.h"
 #include "platform/LinuxPlatform.h"
 
 #include <QApplication>
@@ -152,5 +153,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPlatform)
+TARSILO_TEST_MAIN(TestPlatform)
 #include "tst_platform.moc"

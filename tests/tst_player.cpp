@@ -1,6 +1,7 @@
 // The Player against the real sound output (QAudioOutput into the PulseAudio
 // null sink, recorded from its monitor), with a tap that also keeps a copy of
 // every byte the Player wrote.
+#include "TestMain.h"
 #include "media/Player.h"
 #include "media/QtAudioSink.h"
 #include "MediaAudio.h"
@@ -419,5 +420,5 @@ void TestPlayer::deviceFailureEndsWithCode4() {
     QCOMPARE(p->Count(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestPlayer)
+TARSILO_TEST_GUILESS_MAIN(TestPlayer)
 #include "tst_player.moc"

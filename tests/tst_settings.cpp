@@ -6,6 +6,7 @@
 // Then each setting changed on the page reaches the media engine at its next
 // play: clips made with ffmpeg and packed with velo play through the real
 // Decoder and Player into a recording sound sink.
+#include "TestMain.h"
 #include "app/Startup.h"
 #include "widgets/StyleSheet.h"
 #include "widgets/WDialog.h"
@@ -897,7 +898,7 @@ void TestSettings::resetAsksFirst() {
     QVERIFY(!QFile::exists(file));
 }
 
-int main(int argc, char** argv) {
+static int RunTests(int argc, char** argv) {
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setApplicationName("Tarsilo");
@@ -908,4 +909,5 @@ int main(int argc, char** argv) {
     TestSettings test;
     return QTest::qExec(&test, argc, argv);
 }
+TARSILO_TEST_ENTRY(RunTests)
 #include "tst_settings.moc"

@@ -8,6 +8,7 @@
 // window has no focus). Last, "Farsi" and "Restart": the program starts again right
 // to left. Pictures of the page in English and Farsi go to <build>/screens/.
 // The course opens from its stored description: no server is reached.
+#include "TestMain.h"
 #include "app/Startup.h"
 #include "widgets/StyleSheet.h"
 #include "widgets/WDialog.h"
@@ -682,7 +683,7 @@ void TestSettingsWindow::wheelScrollsPageOverControls() {
     Settings::setInstance(nullptr);
 }
 
-int main(int argc, char** argv) {
+static int RunTests(int argc, char** argv) {
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setApplicationName("Tarsilo");
@@ -691,4 +692,5 @@ int main(int argc, char** argv) {
     TestSettingsWindow test;
     return QTest::qExec(&test, argc, argv);
 }
+TARSILO_TEST_ENTRY(RunTests)
 #include "tst_settingswindow.moc"

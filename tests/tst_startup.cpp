@@ -1,5 +1,6 @@
 // Start-up pieces: language choice, site base, translation direction, the
 // message dialog, the stylesheet and the database error notices.
+#include "TestMain.h"
 #include "app/Startup.h"
 #include "widgets/StyleSheet.h"
 #include "widgets/WDialog.h"
@@ -295,7 +296,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
+static int RunTests(int argc, char** argv) {
     // The system language seen by the language choice.
     qputenv("LANG", "en_US.UTF-8");
     qputenv("LC_ALL", "en_US.UTF-8");
@@ -304,4 +305,5 @@ int main(int argc, char** argv) {
     TestStartup test;
     return QTest::qExec(&test, argc, argv);
 }
+TARSILO_TEST_ENTRY(RunTests)
 #include "tst_startup.moc"

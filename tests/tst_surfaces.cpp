@@ -1,6 +1,7 @@
 // Pixel tests of the video surfaces and the poster on a real X server with
 // Mesa's OpenGL: the GPU surface's colour conversion and plane uploads, the
 // CPU surface's exact blit, and the poster's blurred background and square.
+#include "TestMain.h"
 #include "ViewFrames.h"
 #include "view/MImage.h"
 #include "view/MVideoC.h"
@@ -228,5 +229,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSurfaces)
+TARSILO_TEST_MAIN(TestSurfaces)
 #include "tst_surfaces.moc"

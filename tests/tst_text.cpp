@@ -1,6 +1,7 @@
 // The text overlay: the line-break rule, the paragraphs that pictures get,
 // the picture widths as the overlay narrows and widens, pictures refused
 // outside the course's data folder, and links handed to the platform layer.
+#include "TestMain.h"
 #include "course/MText.h"
 #include "platform/Platform.h"
 
@@ -182,5 +183,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestText)
+TARSILO_TEST_MAIN(TestText)
 #include "tst_text.moc"

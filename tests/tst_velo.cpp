@@ -1,6 +1,7 @@
 // The .velo reader and the velo packer: hand-made byte fixtures for the
 // header, index, packet and seek rules; clips made by ffmpeg at test time,
 // packed with velo, read back, decoded with libavcodec and checked for A/V sync.
+#include "TestMain.h"
 #include <QtTest>
 
 #include <cmath>
@@ -896,5 +897,5 @@ void TestVelo::toolCommands() {
     QCOMPARE(out.trimmed().split('\n').size(), 1 + int(reader.AudioCount())); // heading + one line per packet
 }
 
-QTEST_GUILESS_MAIN(TestVelo)
+TARSILO_TEST_GUILESS_MAIN(TestVelo)
 #include "tst_velo.moc"

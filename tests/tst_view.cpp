@@ -2,6 +2,7 @@
 // icon and mute, rate labels, the seek bar's refusal, pinning, chapter
 // segments and tips, the foot and head bars, the playback area's surface
 // rectangle, views and idle rule, and who frees the video frames.
+#include "TestMain.h"
 #include "ViewFrames.h"
 #include "ViewTestPlatform.h"
 #include "view/MError.h"
@@ -764,5 +765,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestView)
+TARSILO_TEST_MAIN(TestView)
 #include "tst_view.moc"

@@ -3,6 +3,7 @@
 // course (refresh with a new description, pictures fetched), play the long
 // video, seek from 100 s to 300 s, stop at 320 s; the resume point is stored
 // and the watch report with its two stretches reaches the server.
+#include "TestMain.h"
 #include "UserClick.h"
 
 #include "app/Win.h"
@@ -245,11 +246,12 @@ void TestWindow::clickThrough() {
     QVERIFY(win.playbackArea()->logo()->isVisible());
 }
 
-int main(int argc, char** argv) {
+static int RunTests(int argc, char** argv) {
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setApplicationName("Tarsilo");
     TestWindow test;
     return QTest::qExec(&test, argc, argv);
 }
+TARSILO_TEST_ENTRY(RunTests)
 #include "tst_window.moc"

@@ -8,6 +8,7 @@
 // position, "Delete File" touches only the row open now, a late course picture
 // waits while media shows, and a report goes out once when the server drops
 // the connection.
+#include "TestMain.h"
 #include "UserClick.h"
 
 #include "view/MError.h"
@@ -345,11 +346,12 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
+static int RunTests(int argc, char** argv) {
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setApplicationName("Tarsilo");
     TestWinFaults test;
     return QTest::qExec(&test, argc, argv);
 }
+TARSILO_TEST_ENTRY(RunTests)
 #include "tst_winfaults.moc"

@@ -5,6 +5,7 @@
 // past the screen's edge is held at the edge by the manager's edge resistance,
 // which a window moving itself would not get. The test starts openbox before
 // its application object and ends it at the end.
+#include "TestMain.h"
 #include "app/Win.h"
 #include "app/WinEdges.h"
 #include "store/Database.h"
@@ -236,7 +237,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
+static int RunTests(int argc, char** argv) {
     char config[] = "/tmp/tst_winmanager-rc-XXXXXX";
     const int fd = mkstemp(config);
     if (fd >= 0) {
@@ -256,4 +257,5 @@ int main(int argc, char** argv) {
     if (fd >= 0) unlink(config);
     return status;
 }
+TARSILO_TEST_ENTRY(RunTests)
 #include "tst_winmanager.moc"

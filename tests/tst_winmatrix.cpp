@@ -8,6 +8,7 @@
 //
 // Every row also prints one line "MATRIX|fault|code|overlay|playback|bytes|verdict|requests"
 // that tools/faultmatrix.sh --window turns into the table.
+#include "TestMain.h"
 #include "UserClick.h"
 
 #include "view/MError.h"
@@ -362,11 +363,12 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv) {
+static int RunTests(int argc, char** argv) {
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setApplicationName("Tarsilo");
     TestWinMatrix test;
     return QTest::qExec(&test, argc, argv);
 }
+TARSILO_TEST_ENTRY(RunTests)
 #include "tst_winmatrix.moc"

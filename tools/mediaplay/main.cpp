@@ -16,6 +16,8 @@
 #include "MediaHarness.h"
 #include "store/Settings.h"
 
+#include "platform/Platform.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
@@ -23,7 +25,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
@@ -109,4 +111,8 @@ int main(int argc, char** argv) {
                 h.decoder->FramesSkipped() + h.framesMerged, h.decoder->FramesSkipped(), h.framesMerged,
                 underruns);
     return h.errors.isEmpty() ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    Platform::EndProcess(Run(argc, argv));
 }
