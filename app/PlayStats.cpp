@@ -410,8 +410,8 @@ void PlayStats::Sample() {
     q.widgetHeight = w->height();
     q.frameWidth = m_surface->Frame()->width;
     q.frameHeight = m_surface->Frame()->height;
-    // Queued pictures of the CPU path are planar 4:2:0 until their release
-    // (only the one or two on their way to the surface are RGB32).
+    // Pictures of the CPU path are planar 4:2:0 up to the surface, which
+    // converts the one it paints into its own image.
     const AVFrame* shown = m_surface->Frame();
     q.frameBytes = decoder->QueuesPlanar()
                        ? av_image_get_buffer_size(AV_PIX_FMT_YUV420P, shown->width, shown->height, 1)

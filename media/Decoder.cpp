@@ -16,7 +16,6 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -66,13 +65,6 @@ Decoder::Decoder(QObject* parent)
             if (!isSignalConnected(paint)) {
                 av_frame_free(&frame);
                 return;
-            }
-            if (m_toRgb && frame->format == AV_PIX_FMT_YUV420P) {
-                // Queued planar, painted as RGB32: converted as it leaves.
-                AVFrame* rgb = m_converter.ToRgb32(frame);
-                av_frame_free(&frame);
-                if (!rgb) return; // out of memory: this picture is skipped
-                frame = rgb;
             }
             Q_EMIT Paint(frame);
         },
@@ -400,7 +392,7 @@ void Decoder::SetUpVideo(AVStream* stream) {
     if ((r = avcodec_open2(m_videoCodec.get(), codec, nullptr)) < 0) throw EX(613, r);
 
     m_gpu = settings().GpuSurface();
-    m_toRgb = false;
+    m_planar = false;
     m_videoGraph.reset(avfilter_graph_alloc());
     if (!m_videoGraph) throw EX(614);
     AVFilterGraph* g = m_videoGraph.get();
@@ -429,7 +421,6 @@ void Decoder::SetUpVideo(AVStream* stream) {
         if ((r = avfilter_link(m_vin, 0, m_vout, 0)) < 0) throw EX(631, r);
     } else {
         static const char* const scalers[] = {"bicubic", "bilinear", "neighbor"};
-        static const int swsFlags[] = {SWS_BICUBIC, SWS_BILINEAR, SWS_POINT};
         const int quality = std::clamp(settings().vquality, 1, 3);
         AVFilterContext* vscale = avfilter_graph_alloc_filter(g, avfilter_get_by_name("scale"), "vscale");
         if (!vscale) throw EX(626);
@@ -445,11 +436,11 @@ void Decoder::SetUpVideo(AVStream* stream) {
         // Resizing straight into RGB32 runs the scaler's plain C output path;
         // resizing in planar YUV and converting at the same size takes SIMD
         // code in both steps (about 30% less CPU a frame). 4:2:0 video leaves
-        // the graph planar and is converted as each picture is released for
-        // painting, so the queue holds 12 bits a pixel rather than 32.
+        // the graph planar and the surface converts the picture it paints, so
+        // the queue holds 12 bits a pixel rather than 32 and a picture
+        // replaced before its painting is never converted.
         const bool planar = m_videoCodec->pix_fmt == AV_PIX_FMT_YUV420P;
-        m_converter.SetFlags(swsFlags[quality - 1]);
-        m_toRgb = planar;
+        m_planar = planar;
         if ((r = avfilter_init_str(vformat, planar ? "pix_fmts=yuv420p" : "pix_fmts=rgb32")) < 0)
             throw EX(627, r);
         if ((r = avfilter_link(m_vin, 0, vscale, 0)) < 0) throw EX(628, r);

@@ -2,7 +2,6 @@
 #include "model/CourseModel.h"
 #include "media/AvHolders.h"
 #include "media/Downloader.h"
-#include "media/FrameConverter.h"
 #include "media/Player.h"
 #include "media/VeloReader.h"
 
@@ -75,9 +74,9 @@ public:
     // skipped before scaling (rate above 1, or decoding behind playback).
     int FramesDecoded() const { return m_framesDecoded; }
     int FramesSkipped() const { return m_framesSkipped; }
-    // The play's pictures wait in the Player's queue as planar 4:2:0 and
-    // become RGB32 as each is released.
-    bool QueuesPlanar() const { return m_toRgb; }
+    // The play's pictures are planar 4:2:0 at the area's size, in the
+    // Player's queue and in Paint; the CPU surface converts the one it paints.
+    bool QueuesPlanar() const { return m_planar; }
 
     Player* player() { return m_player.get(); }
     Downloader* downloader() { return m_downloader.get(); }
@@ -94,7 +93,9 @@ Q_SIGNALS:
     // -1 play started, -2 media ended, else the second just decoded (once
     // per second); afterSeek on the first report after a seek.
     void Playing(int seconds, bool afterSeek = false);
-    // A video frame to draw; the receiver owns the frame and frees it.
+    // A video frame to draw; the receiver owns the frame and frees it. The
+    // CPU path's frames are at the area's size, RGB32 or (4:2:0 video)
+    // planar YUV 4:2:0; the GPU path's are the decoder's own.
     void Paint(AVFrame* frame);
     void Error(int code, int detail = 0, QString text = QString());
     // A play of item itemId has ended (stopped, failed or replaced) and its
@@ -175,9 +176,7 @@ private:
     AVFilterContext* m_vout = nullptr;
     PacketPtr m_packet;
     FramePtr m_frame, m_filtered;
-
-    // -- Player thread (the paint relay). m_toRgb is set by the Decoder thread
-    // before the play's first picture is queued.
-    std::atomic<bool> m_toRgb{false}; // queued 4:2:0 pictures are converted on release
-    FrameConverter m_converter;
+    // Set by the Decoder thread before the play's first picture is queued;
+    // read by any thread.
+    std::atomic<bool> m_planar{false};
 };

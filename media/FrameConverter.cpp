@@ -22,9 +22,7 @@ AVFrame* FrameConverter::ToRgb32(const AVFrame* yuv) {
         m_width = w;
         m_height = h;
     }
-    m_sws = sws_getCachedContext(m_sws, w, h, AVPixelFormat(yuv->format), w, h, AV_PIX_FMT_RGB32, m_flags,
-                                 nullptr, nullptr, nullptr);
-    if (!m_sws || !m_pool) return nullptr;
+    if (!m_pool) return nullptr;
     FramePtr out(av_frame_alloc());
     if (!out) return nullptr;
     out->buf[0] = av_buffer_pool_get(m_pool);
@@ -35,6 +33,18 @@ AVFrame* FrameConverter::ToRgb32(const AVFrame* yuv) {
     out->height = h;
     out->format = AV_PIX_FMT_RGB32;
     av_frame_copy_props(out.get(), yuv);
-    sws_scale(m_sws, yuv->data, yuv->linesize, 0, h, out->data, out->linesize);
+    if (!Convert(yuv, out->data[0], out->linesize[0])) return nullptr;
     return out.release();
+}
+
+bool FrameConverter::Convert(const AVFrame* yuv, uint8_t* rgb, int stride) {
+    const int w = yuv->width, h = yuv->height;
+    if (w <= 0 || h <= 0 || !rgb) return false;
+    m_sws = sws_getCachedContext(m_sws, w, h, AVPixelFormat(yuv->format), w, h, AV_PIX_FMT_RGB32,
+                                 m_flags ? m_flags : SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_sws) return false;
+    uint8_t* const planes[4] = {rgb, nullptr, nullptr, nullptr};
+    const int strides[4] = {stride, 0, 0, 0};
+    sws_scale(m_sws, yuv->data, yuv->linesize, 0, h, planes, strides);
+    return true;
 }

@@ -1,19 +1,21 @@
 #pragma once
 #include "media/AvHolders.h"
 
+#include <cstdint>
+
 struct SwsContext;
 struct AVBufferPool;
 
-// Turns the CPU path's queued planar YUV pictures into the RGB32 pictures the
-// surface draws, one at a time, as each is released for painting. The queue
-// thus holds 12 bits a pixel instead of 32 (a picture of 928 x 522 takes
-// 0.73 MB rather than 1.94 MB), and only the pictures in flight to the
-// surface are RGB32. Output buffers come from a pool sized for the current
-// picture, so a play does not allocate (and fault in) a new picture each time.
+// Turns the CPU path's planar YUV pictures into RGB32 at the same size. The
+// queue and the paint signal carry 12 bits a pixel instead of 32 (a picture of
+// 928 x 522 takes 0.73 MB rather than 1.94 MB); the CPU surface converts the
+// picture it paints into its one image (Convert). ToRgb32 makes a new picture,
+// its buffer from a pool sized for the current picture, for readers that keep
+// RGB32 pictures.
 //
-// Thread contract: used by one thread at a time (the Player thread, through
-// the Decoder's paint relay). Pictures it made may be freed on any thread:
-// their buffers return to the pool, which lives until the last one is back.
+// Thread contract: used by one thread at a time. Pictures ToRgb32 made may be
+// freed on any thread: their buffers return to the pool, which lives until
+// the last one is back.
 class FrameConverter {
 public:
     FrameConverter() = default;
@@ -26,6 +28,9 @@ public:
     // A new RGB32 picture of yuv's size with its properties, or nullptr when
     // memory runs out. yuv (YUV 4:2:0, 8 bits) stays the caller's.
     AVFrame* ToRgb32(const AVFrame* yuv);
+    // Writes yuv as RGB32 into rgb (yuv's size, stride bytes a row); false
+    // when no conversion could be set up.
+    bool Convert(const AVFrame* yuv, uint8_t* rgb, int stride);
 
 private:
     SwsContext* m_sws = nullptr;

@@ -165,6 +165,41 @@ private Q_SLOTS:
                         QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(img.pixel(x, y), 8, 16)));
     }
 
+    void cpuPlanarFrames_data() {
+        QTest::addColumn<int>("y");
+        QTest::addColumn<int>("u");
+        QTest::addColumn<int>("v");
+        QTest::addColumn<QColor>("expected");
+        // Limited-range BT.601, as the video graph leaves it.
+        QTest::newRow("white") << 235 << 128 << 128 << QColor(255, 255, 255);
+        QTest::newRow("black") << 16 << 128 << 128 << QColor(0, 0, 0);
+        QTest::newRow("red") << 81 << 90 << 240 << QColor(255, 0, 0);
+        QTest::newRow("blue") << 41 << 240 << 110 << QColor(0, 0, 255);
+    }
+
+    // A planar frame is converted when painted; each new frame is converted
+    // again (after a grey one was shown), and padded rows never show.
+    void cpuPlanarFrames() {
+        QFETCH(int, y);
+        QFETCH(int, u);
+        QFETCH(int, v);
+        QFETCH(QColor, expected);
+        MVideoC surface;
+        surface.SetGeometry(QRect(0, 0, 320, 180));
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        surface.SetFrame(MakeYuvFrame(320, 180, 126, 128, 128, 40));
+        QVERIFY(MaxDifference(surface.grab().toImage(), 128, 128, 128) <= 3);
+        surface.SetFrame(MakeYuvFrame(320, 180, quint8(y), quint8(u), quint8(v), 40));
+        for (int pass = 0; pass < 2; ++pass) { // the second painting reuses the conversion
+            const QImage img = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(img.size(), QSize(320, 180));
+            const int diff = MaxDifference(img, expected.red(), expected.green(), expected.blue());
+            QVERIFY2(diff <= 3, qPrintable(QStringLiteral("off by %1").arg(diff)));
+        }
+        QCOMPARE(surface.FramesPainted(), 2);
+    }
+
     void poster() {
         QTemporaryDir dir;
         QImage picture(400, 400, QImage::Format_RGB32);

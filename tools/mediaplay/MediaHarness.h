@@ -7,6 +7,7 @@
 // Lives in the thread that made it (the GUI thread of a tool or test); every
 // Decoder signal reaches it queued.
 #include "media/Decoder.h"
+#include "media/FrameConverter.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -109,6 +110,14 @@ public:
 
 private:
     void OnPaint(AVFrame* f) {
+        // The CPU path's planar pictures are read as the CPU surface shows
+        // them: converted to RGB32.
+        if (keepPixels && f->format == AV_PIX_FMT_YUV420P && decoder->QueuesPlanar()) {
+            if (AVFrame* rgb = converter.ToRgb32(f)) {
+                av_frame_free(&f);
+                f = rgb;
+            }
+        }
         PaintRecord r;
         r.atMs = clock.elapsed();
         r.pts = f->pts;
@@ -151,4 +160,5 @@ private:
         paintPending = true;
     }
     bool paintPending = false;
+    FrameConverter converter; // planar pictures to RGB32, for their pixels
 };
