@@ -375,6 +375,7 @@ void Decoder::SetUpAudio(AVStream* stream) {
     if ((r = avfilter_link(avolume, 0, aformat, 0)) < 0) throw EX(657, r);
     if ((r = avfilter_link(aformat, 0, m_aout, 0)) < 0) throw EX(658, r);
     if ((r = avfilter_graph_config(g, nullptr)) < 0) throw EX(659, r);
+    av_buffersink_set_frame_size(m_aout, unsigned(soundFrameSamples));
 
     m_player->Start(device, format);
 }

@@ -117,6 +117,7 @@ private Q_SLOTS:
     void scaledSizeTakesFastWidths();
     void requestDuringCommandsIsKept();
     void everyFrameHandedOverIsPainted();
+    void fewPicturesHeldAhead();
     void noFrameSkippedWhileSoundKeepsUp_data();
     void noFrameSkippedWhileSoundKeepsUp();
     void seekLandsOnKeyFrames_data();
@@ -469,6 +470,29 @@ void TestDecoder::everyFrameHandedOverIsPainted() {
     QVERIFY(h->paints.size() > 250);
     QCOMPARE(h->framesPainted + h->framesMerged, int(h->paints.size()));
     QVERIFY2(h->framesMerged <= h->paints.size() / 100, qPrintable(QString::number(h->framesMerged)));
+}
+
+// Decoding runs ahead of the sound until the Player's queue is full; the
+// pictures that holds (decoded, not yet handed to the surface) stay few, as
+// the queue's count is mostly small sound frames.
+void TestDecoder::fewPicturesHeldAhead() {
+    NEEDS_AUDIO();
+    h->keepPixels = false;
+    QFile::copy(m_video.path, m_local->filePath(QFileInfo(m_video.path).fileName()));
+    h->Play(Item(m_video, m_local->path()));
+    QVERIFY(waitFor([&] { return h->paints.size() >= 10 || !h->errors.isEmpty(); }, 10000));
+    int most = 0;
+    for (int i = 0; i < 60; ++i) { // 3 s of the play
+        QTest::qWait(50);
+        const int held = h->decoder->FramesDecoded() - h->decoder->FramesSkipped() - int(h->paints.size());
+        most = qMax(most, held);
+    }
+    h->StopAndWait();
+    QVERIFY(h->errors.isEmpty());
+    qInfo("at most %d pictures held ahead (%d frames of sound and pictures in the bound)", most,
+          Player::queueBound + 1);
+    QVERIFY2(most <= 8, qPrintable(QString::number(most)));
+    QCOMPARE(h->decoder->player()->Underruns(), 0);
 }
 
 void TestDecoder::noFrameSkippedWhileSoundKeepsUp_data() {
