@@ -490,7 +490,7 @@ void TestDecoder::fewPicturesHeldAhead() {
     h->StopAndWait();
     QVERIFY(h->errors.isEmpty());
     qInfo("at most %d pictures held ahead (%d frames of sound and pictures in the bound)", most,
-          Player::queueBound + 1);
+          int(Player::queueBound) + 1);
     QVERIFY2(most <= 8, qPrintable(QString::number(most)));
     QCOMPARE(h->decoder->player()->Underruns(), 0);
 }

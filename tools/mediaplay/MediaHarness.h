@@ -113,9 +113,16 @@ private:
         // The CPU path's planar pictures are read as the CPU surface shows
         // them: converted to RGB32.
         if (keepPixels && f->format == AV_PIX_FMT_YUV420P && decoder->QueuesPlanar()) {
-            if (AVFrame* rgb = converter.ToRgb32(f)) {
+            AVFrame* rgb = av_frame_alloc();
+            rgb->format = AV_PIX_FMT_RGB32;
+            rgb->width = f->width;
+            rgb->height = f->height;
+            if (av_frame_get_buffer(rgb, 0) >= 0 && converter.Convert(f, rgb->data[0], rgb->linesize[0])) {
+                av_frame_copy_props(rgb, f);
                 av_frame_free(&f);
                 f = rgb;
+            } else {
+                av_frame_free(&rgb);
             }
         }
         PaintRecord r;
