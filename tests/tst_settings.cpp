@@ -14,6 +14,7 @@
 #include "model/CourseModel.h"
 #include "media/AudioSink.h"
 #include "media/Decoder.h"
+#include "media/FrameConverter.h"
 #include "platform/Platform.h"
 #include "settings/SSettings.h"
 #include "store/AppGlobals.h"
@@ -317,17 +318,22 @@ PlayRecord TestSettings::Play(const CourseRow& item, SinkRecord& sink) {
         rec.errors << code;
         ended = true;
     });
+    FrameConverter converter;
     connect(&decoder, &Decoder::Paint, this, [&](AVFrame* frame) {
         ++rec.frames;
         rec.pixelFormat = frame->format;
         rec.frameSize = QSize(frame->width, frame->height);
         QSet<quint32> colours;
-        if (frame->format == AV_PIX_FMT_RGB32)
-            for (int y = 0; y < frame->height; ++y) {
-                const auto* line = reinterpret_cast<const quint32*>(frame->data[0] + y * frame->linesize[0]);
-                for (int x = 0; x < frame->width; ++x)
-                    colours.insert(line[x]);
-            }
+        if (decoder.QueuesPlanar()) {
+            // Counted as the CPU surface shows the picture: converted to RGB32.
+            QImage shown(frame->width, frame->height, QImage::Format_RGB32);
+            if (converter.Convert(frame, shown.bits(), int(shown.bytesPerLine())))
+                for (int y = 0; y < shown.height(); ++y) {
+                    const auto* line = reinterpret_cast<const quint32*>(shown.constScanLine(y));
+                    for (int x = 0; x < shown.width(); ++x)
+                        colours.insert(line[x]);
+                }
+        }
         rec.colours = colours.size();
         av_frame_free(&frame);
     });
@@ -506,7 +512,8 @@ void TestSettings::settingReachesMedia() {
         QVERIFY(before > 0.05);
         QVERIFY2(std::fabs(sink.peak / before - 2.0) < 0.2, qPrintable(QString::number(sink.peak / before)));
     } else if (check == "many shades" || check == "few shades") {
-        QCOMPARE(rec.pixelFormat, int(AV_PIX_FMT_RGB32));
+        // Scaled on the CPU: planar at the area's size, for the CPU surface.
+        QCOMPARE(rec.pixelFormat, int(AV_PIX_FMT_YUV420P));
         QCOMPARE(rec.frameSize, QSize(256, 192));
         if (check == "many shades")
             QVERIFY(rec.colours >= 20);

@@ -21,6 +21,7 @@
 #include "course/WMedia.h"
 #include "course/WSide.h"
 #include "media/Decoder.h"
+#include "media/FrameConverter.h"
 #include "platform/Platform.h"
 #include "settings/SSettings.h"
 #include "store/AppGlobals.h"
@@ -230,6 +231,7 @@ private:
     struct Play {
         Channels channels;
         int pixelFormat = -1;
+        QSize size; // of the last picture
         int shades = 0;
         int pictures = 0;
         QList<bool> focus; // playing after losing focus, after regaining it
@@ -273,13 +275,18 @@ TestSettingsWindow::Play TestSettingsWindow::OpenAndPlay(Win& win, const QString
 
     // The surface receives each picture first and keeps it until the next.
     QSet<quint32> shades;
+    FrameConverter converter;
     auto paint = connect(win.decoder(), &Decoder::Paint, this, [&](AVFrame* f) {
         ++play.pictures;
         play.pixelFormat = f->format;
-        if (f->format != AV_PIX_FMT_RGB32 || play.pictures % 10 != 5) return;
-        for (int y = 0; y < f->height; ++y) {
-            const auto* line = reinterpret_cast<const quint32*>(f->data[0] + y * f->linesize[0]);
-            for (int x = 0; x < f->width; ++x)
+        play.size = QSize(f->width, f->height);
+        if (!win.decoder()->QueuesPlanar() || play.pictures % 10 != 5) return;
+        // Counted as the CPU surface shows the picture: converted to RGB32.
+        QImage shown(f->width, f->height, QImage::Format_RGB32);
+        if (!converter.Convert(f, shown.bits(), int(shown.bytesPerLine()))) return;
+        for (int y = 0; y < shown.height(); ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(shown.constScanLine(y));
+            for (int x = 0; x < shown.width(); ++x)
                 shades.insert(line[x]);
         }
         play.shades = qMax(play.shades, shades.size());
@@ -419,7 +426,9 @@ void TestSettingsWindow::settingsChangePlaybackAndLanguage() {
           after.pictures, after.pixelFormat, after.shades, after.channels.left, after.channels.difference,
           after.channels.frames);
     QVERIFY(after.pictures > 10);
-    QCOMPARE(after.pixelFormat, int(AV_PIX_FMT_RGB32)); // scaled on the CPU now
+    // Scaled on the CPU now: planar at the area's size, for the CPU surface.
+    QCOMPARE(after.pixelFormat, int(AV_PIX_FMT_YUV420P));
+    QVERIFY2(after.size != before.size, qPrintable(QStringLiteral("%1x%2").arg(after.size.width()).arg(after.size.height())));
     QVERIFY(after.shades > 0 && after.shades <= 4);     // nearest pixel: no new shades
     QVERIFY(after.channels.frames > StereoRecorder::rate);
     QVERIFY(after.channels.left > 0.05);
