@@ -16,20 +16,15 @@
         Platform::EndProcess(run(argc, argv));                                                     \
     }
 
-#define TARSILO_TEST_MAIN(TestObject)                                                              \
+// RunTests() and main() with an application object of class App.
+#define TARSILO_TEST_MAIN_WITH(App, TestObject)                                                    \
     static int RunTests(int argc, char** argv) {                                                   \
-        QApplication app(argc, argv);                                                              \
+        App app(argc, argv);                                                                       \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         TestObject tc;                                                                             \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }                                                                                              \
     TARSILO_TEST_ENTRY(RunTests)
 
-#define TARSILO_TEST_GUILESS_MAIN(TestObject)                                                      \
-    static int RunTests(int argc, char** argv) {                                                   \
-        QCoreApplication app(argc, argv);                                                          \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
-        TestObject tc;                                                                             \
-        return QTest::qExec(&tc, argc, argv);                                                      \
-    }                                                                                              \
-    TARSILO_TEST_ENTRY(RunTests)
+#define TARSILO_TEST_MAIN(TestObject) TARSILO_TEST_MAIN_WITH(QApplication, TestObject)
+#define TARSILO_TEST_GUILESS_MAIN(TestObject) TARSILO_TEST_MAIN_WITH(QCoreApplication, TestObject)
