@@ -14,6 +14,8 @@ constexpr unsigned long spacePollMs = 3;
 // The shortest time between two pictures while the device holds enough sound
 // (frames of video up to 80 per second keep their own spacing).
 constexpr qint64 minPaintGapMs = 12;
+// How often a device that has not started yet is looked at while pictures wait.
+constexpr unsigned long clockPollMs = 5;
 
 qint64 steadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -132,6 +134,7 @@ bool Player::WritePeriods(AudioSink& sink, AVFifo* fifo, std::vector<char>& peri
         for (;;) {
             if (!m_running) return false;
             const int free = sink.BytesFree();
+            ReadClock(sink, free);
             if (free >= p) {
                 const qint64 now = m_pace.nsecsElapsed();
                 const bool low = sink.BufferSize() - free < lowMark;
@@ -147,11 +150,8 @@ bool Player::WritePeriods(AudioSink& sink, AVFifo* fifo, std::vector<char>& peri
             ReleaseDue(sink);
         }
         sink.Write(period.data(), p);
-        const qint64 heldNs = BytesNs(sink.BufferSize() - sink.BytesFree());
-        m_dryAtNs = steadyNs() + heldNs;
-        // The sound server takes the buffer in blocks, so one reading jumps
-        // by a block; the average over the last writes is steady.
-        m_heldNs = m_heldNs < 0 ? heldNs : m_heldNs + (heldNs - m_heldNs) / 8;
+        m_writtenBytes += p;
+        ReadClock(sink, sink.BytesFree());
         m_underruns = sink.Underruns();
         ReleaseDue(sink);
     }
@@ -159,14 +159,50 @@ bool Player::WritePeriods(AudioSink& sink, AVFifo* fifo, std::vector<char>& peri
 }
 
 qint64 Player::BytesNs(qint64 bytes) const {
-    return bytes * 1000000000LL / (qint64(m_format.bytesPerFrame()) * m_format.sampleRate());
+    // In whole seconds and the rest, so that a run's total (hours of sound)
+    // does not overflow.
+    const qint64 perSecond = qint64(m_format.bytesPerFrame()) * m_format.sampleRate();
+    if (perSecond <= 0) return 0;
+    return bytes / perSecond * 1000000000LL + bytes % perSecond * 1000000000LL / perSecond;
 }
 
-void Player::Release(AudioSink& sink, FramePtr frame, qint64 soundAheadNs) {
+// One reading of the sound clock, after each write and each look at the
+// device's free space: its origin is when the run's first byte written was
+// (or will be) heard, given that the device still holds what it has not
+// played. Until the device has taken any sound (a sound server may wait for
+// its pre-buffer, or start late) the clock does not run.
+//
+// A sound server takes the buffer in blocks (60 ms on PulseAudio's null
+// sink) and plays each block after taking it, so a reading right after a
+// take puts the origin up to a block too early, and one just before the next
+// take is close to the truth. The origin is the latest of the last
+// clockReadings readings (a few blocks at one reading per poll): steady, so
+// pictures follow it and not the moment each was taken from the queue; and a
+// stall (the device's start, an underrun, a pause) moves it at once.
+void Player::ReadClock(AudioSink& sink, int bytesFree) {
+    const qint64 held = sink.BufferSize() - bytesFree;
+    const qint64 now = steadyNs();
+    m_dryAtNs = now + BytesNs(held);
+    const qint64 taken = m_writtenBytes - held;
+    if (taken <= 0 && m_originNs < 0) return;
+    // The first take starts the sound: its first byte is heard now, not a
+    // whole block ago.
+    m_readings[size_t(m_readingCount++ % clockReadings)] = m_originNs < 0 ? now : now - BytesNs(taken);
+    const size_t n = size_t(std::min(m_readingCount, clockReadings));
+    m_originNs = *std::max_element(m_readings.begin(), m_readings.begin() + n);
+}
+
+qint64 Player::DueNs(qint64 soundBytes) const {
+    if (soundBytes < 0) return 0;            // at once
+    if (m_originNs < 0) return LLONG_MAX;    // when the sound starts
+    return m_originNs + BytesNs(soundBytes);
+}
+
+void Player::Release(AudioSink& sink, FramePtr frame, qint64 soundBytes) {
     static const QMetaMethod paint = QMetaMethod::fromSignal(&Player::Paint);
     if (!isSignalConnected(paint)) return; // freed
     DropFlushed();
-    m_due.emplace_back(steadyNs() + std::max<qint64>(0, soundAheadNs), std::move(frame));
+    m_due.emplace_back(soundBytes, std::move(frame));
     ++m_dueCount;
     ReleaseDue(sink);
 }
@@ -180,7 +216,8 @@ void Player::DropFlushed() {
 
 void Player::ReleaseDue(AudioSink& sink) {
     DropFlushed();
-    while (!m_due.empty() && m_due.front().first <= steadyNs()) {
+    if (!m_due.empty() && m_originNs < 0) ReadClock(sink, sink.BytesFree());
+    while (!m_due.empty() && DueNs(m_due.front().first) <= steadyNs()) {
         FramePtr frame = std::move(m_due.front().second);
         m_due.pop_front();
         --m_dueCount;
@@ -191,7 +228,9 @@ void Player::ReleaseDue(AudioSink& sink) {
 
 unsigned long Player::DueWaitMs() const {
     if (m_due.empty()) return ULONG_MAX;
-    const qint64 ns = m_due.front().first - steadyNs();
+    // Before the sound starts, the device is looked at again soon.
+    if (m_originNs < 0 && m_due.front().first >= 0) return clockPollMs;
+    const qint64 ns = DueNs(m_due.front().first) - steadyNs();
     return ns <= 0 ? 0 : static_cast<unsigned long>(ns / 1000000 + 1);
 }
 
@@ -231,7 +270,10 @@ void Player::run() {
         m_periodNs = qint64(period.size()) * 1000000000LL / (qint64(bytesPerFrame) * m_format.sampleRate());
         m_nextWriteNs = 0;
         m_lastPaintNs = -1;
-        m_heldNs = -1;
+        m_originNs = -1;
+        m_readingCount = 0;
+        m_writtenBytes = 0;
+        m_fedBytes = 0;
         m_due.clear();
         m_dueCount = 0;
         m_dueFlushes = m_flushes;
@@ -264,15 +306,12 @@ void Player::run() {
             if (frame->width != 0) m_seekFlush = false;
         }
         if (frame->width != 0) {
-            // Shown when the sound decoded before it is heard: after the
-            // sound the device holds and what waits in the FIFO for a whole
-            // period. The first picture of a play or after a seek shows at
+            // Shown when the sound decoded before it is heard, on the sound
+            // clock. The first picture of a play or after a seek shows at
             // once (a still until its sound starts).
-            const qint64 ahead = dropAudio || firstPicture || m_heldNs < 0
-                                     ? 0
-                                     : m_heldNs + BytesNs(qint64(av_fifo_can_read(fifo.get())));
+            const bool atOnce = dropAudio || firstPicture;
             firstPicture = false;
-            Release(*sink, std::move(frame), ahead);
+            Release(*sink, std::move(frame), atOnce ? -1 : m_fedBytes);
             continue;
         }
         if (dropAudio) continue; // frame freed: audio before the first picture after a seek
@@ -283,6 +322,7 @@ void Player::run() {
         }
         const size_t n = size_t(frame->nb_samples) * size_t(bytesPerFrame);
         av_fifo_write(fifo.get(), frame->data[0], n);
+        m_fedBytes += qint64(n);
         frame.reset();
         WritePeriods(*sink, fifo.get(), period);
     }

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <utility>
@@ -15,9 +16,9 @@
 // The playback end of the media engine: takes decoded frames out of one queue
 // in the order the Decoder put them there, writes audio to the sound device
 // and releases each video frame (Paint) when the audio decoded before it is
-// heard: once that audio has been handed to the device, after the sound the
-// device still holds ahead of it. The device, fed in periods and never more
-// than its 100 ms buffer ahead, paces the thread; there is no other clock.
+// heard. The device, fed in periods and never more than its 100 ms buffer
+// ahead, paces the thread and is the only clock: what has been written to it
+// less what it still holds has been heard.
 //
 // Thread contract: run() is the Player thread, restarted for every play.
 // Enqueue, Flush, Count, WaitDrained, SeekFlush and Start are called by the
@@ -91,10 +92,15 @@ private:
     void SpacePaint(AudioSink& sink);
     // The duration of bytes of sound in the output format.
     qint64 BytesNs(qint64 bytes) const;
-    // Keeps a picture until soundAheadNs from now, when the sound decoded
-    // before it is heard; ReleaseDue paints those whose time has come;
-    // DueWaitMs is how long a wait may last before the next is due.
-    void Release(AudioSink& sink, FramePtr frame, qint64 soundAheadNs);
+    // Keeps a picture until the sound before it (soundBytes of the run's
+    // sound; -1: none, shown at once) is heard; ReleaseDue paints those whose
+    // time has come; DueWaitMs is how long a wait may last before the next
+    // is due.
+    void Release(AudioSink& sink, FramePtr frame, qint64 soundBytes);
+    void ReadClock(AudioSink& sink, int bytesFree);
+    // When the sound before a picture is heard, on the steady clock
+    // (LLONG_MAX: the sound has not started).
+    qint64 DueNs(qint64 soundBytes) const;
     void ReleaseDue(AudioSink& sink);
     void DropFlushed();
     unsigned long DueWaitMs() const;
@@ -112,8 +118,17 @@ private:
     qint64 m_nextWriteNs = 0; // when the next period is due, on m_pace
     qint64 m_lastPaintNs = -1; // the last Paint, on m_pace
     std::atomic<int> m_underruns{0};
-    qint64 m_heldNs = -1; // the sound the device holds after a write, averaged
-    // Pictures taken from the queue and the steady-clock time each is due.
+    // The sound clock (ReadClock): the steady-clock time at which the run's
+    // first byte written to the device is heard (-1: not started), from the
+    // last readings; the bytes written to the device and put into the FIFO
+    // this run.
+    static constexpr int clockReadings = 128;
+    std::array<qint64, clockReadings> m_readings{};
+    int m_readingCount = 0;
+    qint64 m_originNs = -1;
+    qint64 m_writtenBytes = 0;
+    qint64 m_fedBytes = 0;
+    // Pictures taken from the queue, each with the run's sound before it.
     std::deque<std::pair<qint64, FramePtr>> m_due;
     int m_dueFlushes = 0; // m_flushes when m_due was last checked
 

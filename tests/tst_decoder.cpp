@@ -474,7 +474,10 @@ void TestDecoder::everyFrameHandedOverIsPainted() {
 
 // Decoding runs ahead of the sound until the Player's queue is full; the
 // pictures that holds (decoded, not yet handed to the surface) stay few, as
-// the queue's count is mostly small sound frames.
+// the queue's count is mostly small sound frames: about 160 ms of media in
+// the queue and the 100-130 ms of sound the device and the FIFO hold ahead of
+// the pictures waiting for it, so 7 to 9 pictures at 30 per second (15 with
+// sound frames of 1,024 samples).
 void TestDecoder::fewPicturesHeldAhead() {
     NEEDS_AUDIO();
     h->keepPixels = false;
@@ -491,7 +494,7 @@ void TestDecoder::fewPicturesHeldAhead() {
     QVERIFY(h->errors.isEmpty());
     qInfo("at most %d pictures held ahead (%d frames of sound and pictures in the bound)", most,
           int(Player::queueBound) + 1);
-    QVERIFY2(most <= 8, qPrintable(QString::number(most)));
+    QVERIFY2(most <= 10, qPrintable(QString::number(most)));
     QCOMPARE(h->decoder->player()->Underruns(), 0);
 }
 

@@ -57,6 +57,51 @@ private:
     QtAudioSink m_real;
 };
 
+// A modelled sound server on the test's clock: it starts startDelayMs after
+// the device opens, then takes the buffer a block at a time, each block as the
+// one before has been played (so byte b is heard startDelayMs + b's duration
+// after the start), as a server with a fixed latency does.
+struct ModelClock {
+    QElapsedTimer clock;  // started by the test before the Player runs
+    qint64 startNs = -1;  // when the device opened, on clock
+    qint64 startDelayMs = 0;
+    qint64 blockMs = 60;
+};
+
+class BlockSink : public AudioSink {
+public:
+    explicit BlockSink(std::shared_ptr<ModelClock> model) : m_model(std::move(model)) {}
+    bool Start(const QAudioDeviceInfo&, const QAudioFormat& format, int bufferBytes) override {
+        m_bytesPerSecond = format.bytesPerFrame() * format.sampleRate();
+        m_buffer = bufferBytes;
+        m_model->startNs = m_model->clock.nsecsElapsed();
+        return true;
+    }
+    int BufferSize() const override { return m_buffer; }
+    int PeriodSize() const override { return m_buffer / 5; }
+    int BytesFree() override {
+        const qint64 sinceNs = m_model->clock.nsecsElapsed() - m_model->startNs - m_model->startDelayMs * 1000000;
+        qint64 taken = 0;
+        if (sinceNs >= 0) {
+            const qint64 blockBytes = m_bytesPerSecond * m_model->blockMs / 1000;
+            taken = std::min(m_written, (sinceNs / (m_model->blockMs * 1000000) + 1) * blockBytes);
+        }
+        return int(m_buffer - (m_written - taken));
+    }
+    int Error() const override { return QAudio::NoError; }
+    qint64 Write(const char*, qint64 n) override {
+        m_written += n;
+        return n;
+    }
+    int Underruns() const override { return 0; }
+
+private:
+    std::shared_ptr<ModelClock> m_model;
+    qint64 m_bytesPerSecond = 0;
+    qint64 m_buffer = 0;
+    qint64 m_written = 0;
+};
+
 QAudioFormat cdFormat() {
     QAudioFormat f;
     f.setSampleRate(44100);
@@ -101,6 +146,7 @@ private Q_SLOTS:
     void init() { framesFreed() = 0; }
     void playsToneInRealTime();
     void picturesShowWithTheirSound();
+    void picturesFollowTheSoundClock();
     void pauseStopsSoundAndResumeLosesNothing();
     void seekWhilePausedShowsFirstPicture();
     void seekAsFrameIsTakenKeepsItsFlush();
@@ -234,9 +280,67 @@ void TestPlayer::picturesShowWithTheirSound() {
           double(paintedNs.value(1)) / 1e6 + offsetsMs.value(0));
     QCOMPARE(offsetsMs.size(), beeps);
     // The recording's own delivery (up to its 10 ms fragments) makes the sound
-    // look that much later.
+    // look that much later; the null sink hands its monitor each block as it
+    // takes it, before playing it in real time, which makes it look earlier.
     for (double o : offsetsMs)
         QVERIFY2(o > -40 && o < 40, qPrintable(text));
+}
+
+// A 30 frames per second video whose sound starts late and is taken in
+// blocks: the first picture shows at once, the others wait for the sound
+// before them to be heard and come out evenly spaced, whenever the Player
+// happens to take them from the queue.
+void TestPlayer::picturesFollowTheSoundClock() {
+    auto model = std::make_shared<ModelClock>();
+    model->startDelayMs = 400;
+    auto* p = new Player(this);
+    p->SetSinkFactory([model] { return std::make_unique<BlockSink>(model); });
+    QMutex lock;
+    QMap<int, qint64> paintedNs; // mark -> time of its Paint on the model's clock
+    connect(
+        p, &Player::Paint, this,
+        [&](AVFrame* f) {
+            const int mark = f->data[0][0];
+            av_frame_free(&f);
+            QMutexLocker l(&lock);
+            paintedNs.insert(mark, model->clock.nsecsElapsed());
+        },
+        Qt::DirectConnection);
+    model->clock.start();
+    p->Start(QAudioDeviceInfo::defaultOutputDevice(), cdFormat());
+    const int pictures = 90;
+    const int samplesPerPicture = 1470; // 1/30 s at 44.1 kHz
+    std::unique_ptr<QThread> producer(QThread::create([&] {
+        double phase = 0;
+        p->Enqueue(videoFrame(16, 8, 0));
+        for (int k = 1; k < pictures; ++k) {
+            p->Enqueue(toneFrame(440, 44100, 2, samplesPerPicture, phase));
+            p->Enqueue(videoFrame(16, 8, uint8_t(k)));
+        }
+        p->Enqueue(toneFrame(440, 44100, 2, 44100 / 2, phase)); // the last picture's sound, and more
+    }));
+    producer->start();
+    QVERIFY(producer->wait(10000));
+    QVERIFY(waitFor([&] { QMutexLocker l(&lock); return paintedNs.size() == pictures; }, 6000));
+    p->Stop();
+    p->wait();
+
+    QMutexLocker l(&lock);
+    const double startMs = double(model->startNs) / 1e6;
+    QVERIFY2(paintedNs.value(0) / 1e6 - startMs < 100, "the first picture waited for the sound");
+    double worst = 0, minGap = 1e9, maxGap = 0;
+    for (int k = 1; k < pictures; ++k) {
+        const double heardMs = startMs + model->startDelayMs + k * 1000.0 / 30;
+        worst = std::max(worst, std::abs(paintedNs.value(k) / 1e6 - heardMs));
+        if (k > 1) {
+            const double gap = (paintedNs.value(k) - paintedNs.value(k - 1)) / 1e6;
+            minGap = std::min(minGap, gap);
+            maxGap = std::max(maxGap, gap);
+        }
+    }
+    qInfo("pictures against their sound: worst %.1f ms; gaps %.1f to %.1f ms", worst, minGap, maxGap);
+    QVERIFY2(worst < 25, qPrintable(QString::number(worst)));
+    QVERIFY2(minGap > 23 && maxGap < 43, qPrintable(QString("%1 %2").arg(minGap).arg(maxGap)));
 }
 
 void TestPlayer::pauseStopsSoundAndResumeLosesNothing() {
