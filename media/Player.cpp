@@ -192,6 +192,19 @@ void Player::ReadClock(AudioSink& sink, int bytesFree) {
     m_originNs = *std::max_element(m_readings.begin(), m_readings.begin() + n);
 }
 
+// Pictures with no sound between them (the decoder's last pictures, drained
+// after the last packet, or video faster than the sound's frames) would be
+// due together, and all but the last would be replaced before painting: each
+// is placed after the one before by the last step between two pictures.
+qint64 Player::PicturePlace(qint64 soundBytes) {
+    if (m_lastPictureBytes >= 0 && soundBytes <= m_lastPictureBytes && m_pictureStepBytes > 0)
+        soundBytes = m_lastPictureBytes + m_pictureStepBytes;
+    else if (m_lastPictureBytes >= 0 && soundBytes > m_lastPictureBytes)
+        m_pictureStepBytes = soundBytes - m_lastPictureBytes;
+    m_lastPictureBytes = soundBytes;
+    return soundBytes;
+}
+
 qint64 Player::DueNs(qint64 soundBytes) const {
     if (soundBytes < 0) return 0;            // at once
     if (m_originNs < 0) return LLONG_MAX;    // when the sound starts
@@ -272,6 +285,8 @@ void Player::run() {
         m_lastPaintNs = -1;
         m_originNs = -1;
         m_readingCount = 0;
+        m_lastPictureBytes = -1;
+        m_pictureStepBytes = 0;
         m_writtenBytes = 0;
         m_fedBytes = 0;
         m_due.clear();
@@ -311,7 +326,8 @@ void Player::run() {
             // once (a still until its sound starts).
             const bool atOnce = dropAudio || firstPicture;
             firstPicture = false;
-            Release(*sink, std::move(frame), atOnce ? -1 : m_fedBytes);
+            Release(*sink, std::move(frame), atOnce ? -1 : PicturePlace(m_fedBytes));
+            if (atOnce) m_lastPictureBytes = m_fedBytes;
             continue;
         }
         if (dropAudio) continue; // frame freed: audio before the first picture after a seek

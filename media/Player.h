@@ -101,6 +101,7 @@ private:
     // When the sound before a picture is heard, on the steady clock
     // (LLONG_MAX: the sound has not started).
     qint64 DueNs(qint64 soundBytes) const;
+    qint64 PicturePlace(qint64 soundBytes);
     void ReleaseDue(AudioSink& sink);
     void DropFlushed();
     unsigned long DueWaitMs() const;
@@ -126,6 +127,10 @@ private:
     std::array<qint64, clockReadings> m_readings{};
     int m_readingCount = 0;
     qint64 m_originNs = -1;
+    // The last picture's place in the run's sound and the last step between
+    // two pictures (PicturePlace).
+    qint64 m_lastPictureBytes = -1;
+    qint64 m_pictureStepBytes = 0;
     qint64 m_writtenBytes = 0;
     qint64 m_fedBytes = 0;
     // Pictures taken from the queue, each with the run's sound before it.

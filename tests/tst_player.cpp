@@ -289,7 +289,8 @@ void TestPlayer::picturesShowWithTheirSound() {
 // A 30 frames per second video whose sound starts late and is taken in
 // blocks: the first picture shows at once, the others wait for the sound
 // before them to be heard and come out evenly spaced, whenever the Player
-// happens to take them from the queue.
+// happens to take them from the queue; the last two, with no sound between
+// them, keep the same spacing.
 void TestPlayer::picturesFollowTheSoundClock() {
     auto model = std::make_shared<ModelClock>();
     model->startDelayMs = 400;
@@ -317,11 +318,15 @@ void TestPlayer::picturesFollowTheSoundClock() {
             p->Enqueue(toneFrame(440, 44100, 2, samplesPerPicture, phase));
             p->Enqueue(videoFrame(16, 8, uint8_t(k)));
         }
-        p->Enqueue(toneFrame(440, 44100, 2, 44100 / 2, phase)); // the last picture's sound, and more
+        // The decoder's last pictures, drained after the last packet: no
+        // sound between them.
+        p->Enqueue(videoFrame(16, 8, uint8_t(pictures)));
+        p->Enqueue(videoFrame(16, 8, uint8_t(pictures + 1)));
+        p->Enqueue(toneFrame(440, 44100, 2, 44100 / 2, phase)); // the last pictures' sound, and more
     }));
     producer->start();
     QVERIFY(producer->wait(10000));
-    QVERIFY(waitFor([&] { QMutexLocker l(&lock); return paintedNs.size() == pictures; }, 6000));
+    QVERIFY(waitFor([&] { QMutexLocker l(&lock); return paintedNs.size() == pictures + 2; }, 6000));
     p->Stop();
     p->wait();
 
@@ -329,7 +334,7 @@ void TestPlayer::picturesFollowTheSoundClock() {
     const double startMs = double(model->startNs) / 1e6;
     QVERIFY2(paintedNs.value(0) / 1e6 - startMs < 100, "the first picture waited for the sound");
     double worst = 0, minGap = 1e9, maxGap = 0;
-    for (int k = 1; k < pictures; ++k) {
+    for (int k = 1; k < pictures + 2; ++k) {
         const double heardMs = startMs + model->startDelayMs + k * 1000.0 / 30;
         worst = std::max(worst, std::abs(paintedNs.value(k) / 1e6 - heardMs));
         if (k > 1) {
