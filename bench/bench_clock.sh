@@ -131,9 +131,11 @@ ok=1
         bench_click 1100 77 && bench_wait_event "$stats" started 30 &&
         # The pointer leaves the window: the bars hide and nothing else is painted.
         xdotool mousemove 1600 1000 &&
-        { sleep $((seconds / 2)); import -window root "$work/half.png" 2>/dev/null || true; } &&
         bench_wait_event "$stats" ended $((seconds + 120)) &&
         sleep 1 &&
+        # The last picture stays up (the play pauses at its end): a grab of
+        # the screen during the play would stall painting for 200 ms.
+        { import -window root "$work/end.png" 2>/dev/null || true; } &&
         xdotool mousemove --window "$win" 460 360 mousemove --window "$win" 700 40 && sleep 0.3 &&
         bench_click 900 32
 } || ok=0
