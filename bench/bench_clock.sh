@@ -133,8 +133,9 @@ ok=1
         xdotool mousemove 1600 1000 &&
         bench_wait_event "$stats" ended $((seconds + 120)) &&
         sleep 1 &&
-        # The last picture stays up (the play pauses at its end): a grab of
-        # the screen during the play would stall painting for 200 ms.
+        # Taken once the play has ended (it pauses, back on its first
+        # picture): a grab of the screen during the play would stall painting
+        # for 200 ms.
         { import -window root "$work/end.png" 2>/dev/null || true; } &&
         xdotool mousemove --window "$win" 460 360 mousemove --window "$win" 700 40 && sleep 0.3 &&
         bench_click 900 32
