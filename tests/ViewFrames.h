@@ -51,6 +51,26 @@ inline AVFrame* MakeYuvFrame(int w, int h, quint8 y, quint8 u, quint8 v, int ext
     return f;
 }
 
+// A YUV 4:2:0 frame of w x h (lines padded by 40 bytes) whose luma is luma(x,
+// y) and whose chroma samples are u(cx, cy) and v(cx, cy), at half the size.
+inline AVFrame* MakeYuvPattern(int w, int h, const std::function<quint8(int, int)>& luma,
+                               const std::function<quint8(int, int)>& u, const std::function<quint8(int, int)>& v) {
+    AVFrame* f = av_frame_alloc();
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = w + 40;
+    f->height = h;
+    av_frame_get_buffer(f, 32);
+    f->width = w;
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x) f->data[0][r * f->linesize[0] + x] = luma(x, r);
+    for (int r = 0; r < (h + 1) / 2; ++r)
+        for (int x = 0; x < (w + 1) / 2; ++x) {
+            f->data[1][r * f->linesize[1] + x] = u(x, r);
+            f->data[2][r * f->linesize[2] + x] = v(x, r);
+        }
+    return f;
+}
+
 // A reference to the frame's buffer kept by the test.
 struct BufferWatch {
     AVBufferRef* ref = nullptr;

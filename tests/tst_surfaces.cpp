@@ -3,6 +3,7 @@
 // CPU surface's exact blit, and the poster's blurred background and square.
 #include "TestMain.h"
 #include "ViewFrames.h"
+#include "media/FrameConverter.h"
 #include "view/MImage.h"
 #include "view/MVideoC.h"
 #include "view/MVideoG.h"
@@ -12,17 +13,26 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
 #include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
+// The larger of the channel differences between a and b.
+int ChannelDifference(QRgb a, QRgb b) {
+    return qMax(qAbs(qRed(a) - qRed(b)), qMax(qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))));
+}
+
 // Largest channel difference from (r, g, b) over the whole image.
 int MaxDifference(const QImage& img, int r, int g, int b) {
     int worst = 0;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
             const QRgb p = img.pixel(x, y);
-            worst = qMax(worst, qMax(qAbs(qRed(p) - r), qMax(qAbs(qGreen(p) - g), qAbs(qBlue(p) - b))));
+            worst = qMax(worst, ChannelDifference(p, qRgb(r, g, b)));
         }
     return worst;
 }
@@ -198,6 +208,92 @@ private Q_SLOTS:
             QVERIFY2(diff <= 3, qPrintable(QStringLiteral("off by %1").arg(diff)));
         }
         QCOMPARE(surface.FramesPainted(), 2);
+    }
+
+    // In a window, a planar frame one pixel larger than the surface is
+    // converted straight into the window's image: pixel for pixel where the
+    // surface shows, its extra column and row left out, nothing written under
+    // the opaque widgets above it or beside it. A frame much larger (made for
+    // the size before a resize) is stretched from the surface's own image.
+    void cpuPlanarIntoWindow() {
+        QWidget window;
+        window.setFixedSize(400, 300);
+        window.setAutoFillBackground(true);
+        QPalette black;
+        black.setColor(QPalette::Window, Qt::black);
+        window.setPalette(black);
+        MVideoC surface(&window);
+        const QRect at(30, 20, 327, 181);
+        surface.SetGeometry(at);
+        // Opaque widgets above the surface: a band across its foot and a
+        // square inside it, so the paint asks for several rectangles.
+        QPalette green;
+        green.setColor(QPalette::Window, Qt::green);
+        const QRect covers[] = {QRect(at.x(), at.y() + 150, at.width(), 31), QRect(at.x() + 100, at.y() + 40, 60, 50)};
+        for (const QRect& c : covers) {
+            auto* w = new QWidget(&window);
+            w->setGeometry(c);
+            w->setAutoFillBackground(true);
+            w->setPalette(green);
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const auto luma = [](int x, int y) { return quint8(16 + (x * 3 + y * 7) % 220); };
+        const auto u = [](int x, int y) { return quint8(64 + (x * 5 + y) % 128); };
+        const auto v = [](int x, int y) { return quint8(64 + (x + y * 3) % 128); };
+        // Limited-range BT.601, the chroma sample of each 2 x 2 block.
+        const auto expected = [&](int x, int y) {
+            const double l = 1.164 * (luma(x, y) - 16), cb = u(x / 2, y / 2) - 128, cr = v(x / 2, y / 2) - 128;
+            const auto clamp = [](double c) { return qBound(0, int(std::lround(c)), 255); };
+            return qRgb(clamp(l + 1.596 * cr), clamp(l - 0.392 * cb - 0.813 * cr), clamp(l + 2.017 * cb));
+        };
+        surface.SetFrame(MakeYuvPattern(at.width() + 1, at.height() + 1, luma, u, v));
+        QTRY_COMPARE(surface.FramesPainted(), 1);
+        QVERIFY(surface.PaintedDirectly());
+        const QImage shot = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.size(), window.size());
+        int worst = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QPoint point(x, y);
+                QRgb want = qRgb(0, 0, 0);
+                if (covers[0].contains(point) || covers[1].contains(point)) want = qRgb(0, 255, 0);
+                else if (at.contains(point)) want = expected(x - at.x(), y - at.y());
+                const QRgb got = shot.pixel(point);
+                const int diff = ChannelDifference(got, want);
+                if (diff > 4)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3, not %4")
+                                         .arg(x).arg(y).arg(got, 8, 16).arg(want, 8, 16)));
+                worst = qMax(worst, diff);
+            }
+        qInfo("largest channel difference: %d", worst);
+
+        // The converter writes opaque words (the window's image may keep alpha)
+        // and never past a row's end, whatever the width, in the fast
+        // converter's colours also for a last row without a pair.
+        for (const int width : {17, 24, 328}) {
+            FramePtr frame(MakeYuvPattern(width, 5, luma, u, v));
+            QImage rows(width + 32, 5, QImage::Format_ARGB32);
+            rows.fill(qRgba(1, 2, 3, 4));
+            QVERIFY(FrameConverter().Convert(frame.get(), rows.bits(), int(rows.bytesPerLine())));
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < rows.width(); ++x)
+                    if (x < width ? qAlpha(rows.pixel(x, y)) != 255 || ChannelDifference(rows.pixel(x, y), expected(x, y)) > 4
+                                  : rows.pixel(x, y) != qRgba(1, 2, 3, 4))
+                        QFAIL(qPrintable(QStringLiteral("width %1: pixel %2,%3 is %4")
+                                             .arg(width).arg(x).arg(y).arg(rows.pixel(x, y), 8, 16)));
+        }
+
+        surface.SetFrame(MakeYuvFrame(at.width() + 40, at.height() + 20, 235, 128, 128));
+        QTRY_COMPARE(surface.FramesPainted(), 2);
+        QVERIFY(!surface.PaintedDirectly());
+        const QImage stretched =
+            window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(ChannelDifference(stretched.pixel(at.topLeft()), qRgb(255, 255, 255)) <= 3);
+        QVERIFY(ChannelDifference(stretched.pixel(at.x() + 326, at.y() + 149), qRgb(255, 255, 255)) <= 3);
+        QCOMPARE(stretched.pixel(covers[1].center()), qRgb(0, 255, 0));
+        QCOMPARE(stretched.pixel(covers[0].center()), qRgb(0, 255, 0));
     }
 
     void poster() {
