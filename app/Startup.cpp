@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPalette>
+#include <QResource>
 #include <QThread>
 #include <QTranslator>
 #include <memory>
@@ -28,8 +29,19 @@ const char* const kGlLeftOut = "TARSILO_GL_LEFT_OUT";
 
 int Startup::RegisterFonts() {
     int registered = 0;
-    for (const char* path : {":/font/fn.ttf", ":/font/fb.ttf", ":/font/ft.ttf"})
-        registered += QFontDatabase::addApplicationFont(QString::fromLatin1(path)) >= 0;
+    for (const char* path : {":/font/fn.ttf", ":/font/fb.ttf", ":/font/ft.ttf"}) {
+        // The fonts are stored uncompressed in the program, and the font
+        // database and FreeType read them where they lie. Registered by path,
+        // a font would be copied once into the database and once more for
+        // each face made of it (1.4 MB and 0.5 MB a face).
+        const QResource font(QString::fromLatin1(path));
+        if (!font.isValid()) continue;
+        const QByteArray data =
+            font.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(font.data()), int(font.size()))
+                : font.uncompressedData();
+        registered += QFontDatabase::addApplicationFontFromData(data) >= 0;
+    }
     return registered;
 }
 
