@@ -77,10 +77,11 @@ public:
     // Samples a sound frame leaving the audio graph. The Player's queue is
     // bounded by its count of frames, sound and pictures alike, and stays
     // full while decoding runs ahead: small sound frames make that bound
-    // hold about 160 ms of media (5 pictures at 30 per second) rather than
-    // the 450 ms of 1,024-sample frames (15 pictures, 21 MB at 1280 x 718),
-    // on top of the device's 100 ms.
-    static constexpr int soundFrameSamples = 256;
+    // hold about 75 ms of media (2 pictures at 30 per second, 28 sound
+    // frames at 48 kHz) rather than the 450 ms of 1,024-sample frames (15
+    // pictures, 21 MB at 1280 x 718), on top of the device's 100 ms and the
+    // pictures waiting for the sound in it.
+    static constexpr int soundFrameSamples = 128;
     // The play's pictures are planar 4:2:0 at the area's size, in the
     // Player's queue and in Paint; the CPU surface converts the one it paints.
     bool QueuesPlanar() const { return m_planar; }
