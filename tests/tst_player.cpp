@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace media_test;
@@ -137,6 +138,39 @@ bool waitFor(const std::function<bool()>& cond, int ms) {
     return true;
 }
 
+
+// When each picture's Paint came, by the mark in the picture's first byte, on
+// the clock that now reads; the pictures are freed.
+class PaintTimes {
+public:
+    PaintTimes(Player* player, std::function<qint64()> now) {
+        QObject::connect(
+            player, &Player::Paint, player,
+            [this, now](AVFrame* f) {
+                const int mark = f->data[0][0];
+                av_frame_free(&f);
+                QMutexLocker l(&m_lock);
+                m_ns.insert(mark, now());
+            },
+            Qt::DirectConnection);
+    }
+    int Count() {
+        QMutexLocker l(&m_lock);
+        return int(m_ns.size());
+    }
+    bool Contains(int mark) {
+        QMutexLocker l(&m_lock);
+        return m_ns.contains(mark);
+    }
+    qint64 Ns(int mark) {
+        QMutexLocker l(&m_lock);
+        return m_ns.value(mark);
+    }
+
+private:
+    QMutex m_lock; // Paint comes on the Player's thread
+    QMap<int, qint64> m_ns;
+};
 } // namespace
 
 class TestPlayer : public QObject {
@@ -217,17 +251,7 @@ void TestPlayer::playsToneInRealTime() {
 void TestPlayer::picturesShowWithTheirSound() {
     auto* p = new Player(this); // the shipped sink
     QElapsedTimer clock;
-    QMutex lock;
-    QMap<int, qint64> paintedNs; // mark -> time of its Paint on clock
-    connect(
-        p, &Player::Paint, this,
-        [&](AVFrame* f) {
-            const int mark = f->data[0][0];
-            av_frame_free(&f);
-            QMutexLocker l(&lock);
-            paintedNs.insert(mark, clock.nsecsElapsed());
-        },
-        Qt::DirectConnection);
+    PaintTimes painted(p, [&clock] { return clock.nsecsElapsed(); });
     MonitorRecorder rec;
     QVERIFY(rec.Start());
     clock.start();
@@ -267,9 +291,8 @@ void TestPlayer::picturesShowWithTheirSound() {
         }
         if (quiet >= MonitorRecorder::rate / 5 && ++b <= beeps) {
             const double heardNs = double(qint64(i) - rec.Anchor()) * 1e9 / MonitorRecorder::rate;
-            QMutexLocker l(&lock);
-            QVERIFY2(paintedNs.contains(b), qPrintable(QString("picture %1 not painted").arg(b)));
-            offsetsMs << (heardNs - double(paintedNs.value(b))) / 1e6;
+            QVERIFY2(painted.Contains(b), qPrintable(QString("picture %1 not painted").arg(b)));
+            offsetsMs << (heardNs - double(painted.Ns(b))) / 1e6;
         }
         quiet = 0;
     }
@@ -277,7 +300,7 @@ void TestPlayer::picturesShowWithTheirSound() {
     for (double o : offsetsMs)
         text += QString(" %1").arg(o, 0, 'f', 1);
     qInfo("sound onset minus picture (ms):%s; first beep heard %.0f ms after the start", qPrintable(text),
-          double(paintedNs.value(1)) / 1e6 + offsetsMs.value(0));
+          double(painted.Ns(1)) / 1e6 + offsetsMs.value(0));
     QCOMPARE(offsetsMs.size(), beeps);
     // The recording's own delivery (up to its 10 ms fragments) makes the sound
     // look that much later; the null sink hands its monitor each block as it
@@ -296,17 +319,7 @@ void TestPlayer::picturesFollowTheSoundClock() {
     model->startDelayMs = 400;
     auto* p = new Player(this);
     p->SetSinkFactory([model] { return std::make_unique<BlockSink>(model); });
-    QMutex lock;
-    QMap<int, qint64> paintedNs; // mark -> time of its Paint on the model's clock
-    connect(
-        p, &Player::Paint, this,
-        [&](AVFrame* f) {
-            const int mark = f->data[0][0];
-            av_frame_free(&f);
-            QMutexLocker l(&lock);
-            paintedNs.insert(mark, model->clock.nsecsElapsed());
-        },
-        Qt::DirectConnection);
+    PaintTimes painted(p, [model] { return model->clock.nsecsElapsed(); });
     model->clock.start();
     p->Start(QAudioDeviceInfo::defaultOutputDevice(), cdFormat());
     const int pictures = 90;
@@ -326,19 +339,18 @@ void TestPlayer::picturesFollowTheSoundClock() {
     }));
     producer->start();
     QVERIFY(producer->wait(10000));
-    QVERIFY(waitFor([&] { QMutexLocker l(&lock); return paintedNs.size() == pictures + 2; }, 6000));
+    QVERIFY(waitFor([&] { return painted.Count() == pictures + 2; }, 6000));
     p->Stop();
     p->wait();
 
-    QMutexLocker l(&lock);
     const double startMs = double(model->startNs) / 1e6;
-    QVERIFY2(paintedNs.value(0) / 1e6 - startMs < 100, "the first picture waited for the sound");
+    QVERIFY2(painted.Ns(0) / 1e6 - startMs < 100, "the first picture waited for the sound");
     double worst = 0, minGap = 1e9, maxGap = 0;
     for (int k = 1; k < pictures + 2; ++k) {
         const double heardMs = startMs + model->startDelayMs + k * 1000.0 / 30;
-        worst = std::max(worst, std::abs(paintedNs.value(k) / 1e6 - heardMs));
+        worst = std::max(worst, std::abs(painted.Ns(k) / 1e6 - heardMs));
         if (k > 1) {
-            const double gap = (paintedNs.value(k) - paintedNs.value(k - 1)) / 1e6;
+            const double gap = (painted.Ns(k) - painted.Ns(k - 1)) / 1e6;
             minGap = std::min(minGap, gap);
             maxGap = std::max(maxGap, gap);
         }
