@@ -88,6 +88,7 @@ struct StartSteps {
     QList<QByteArray> pending;      // lines noted before Attach emptied the file
     bool sidePainted = false, ready = false, idleTaken = false;
     qint64 idleRssKib = -1;
+    bool librariesPending = false; // the idle figure waits for the media libraries
 };
 StartSteps steps;
 
@@ -123,10 +124,11 @@ void MemoryLine(const char* at) {
                  .toLatin1());
 }
 
-// Once the window is ready and the side panel has painted: the idle memory,
-// after one more turn of the event loop.
+// Once the window is ready, the side panel has painted and the media
+// libraries are loaded (where the executable loads them itself): the idle
+// memory, after one more turn of the event loop.
 void TakeIdle() {
-    if (!steps.ready || !steps.sidePainted || steps.idleTaken) return;
+    if (!steps.ready || !steps.sidePainted || steps.librariesPending || steps.idleTaken) return;
     steps.idleTaken = true;
     QTimer::singleShot(0, QCoreApplication::instance(), [] { MemoryLine("idle"); });
 }
@@ -302,6 +304,17 @@ PlayStats::PlayStats(Win* win, const QString& path)
         if (!figures->ended) Snapshot();
         Event("quit");
     });
+}
+
+void PlayStats::LibrariesLoading() {
+    steps.librariesPending = true;
+    Step("libraries_loading");
+}
+
+void PlayStats::LibrariesLoaded() {
+    steps.librariesPending = false;
+    Step("libraries_loaded");
+    TakeIdle();
 }
 
 void PlayStats::Step(const char* name) {

@@ -19,6 +19,7 @@
 #include <QPalette>
 #include <QResource>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 #include <memory>
 
@@ -127,7 +128,7 @@ void Startup::LeaveOutOpenGL(char** argv) {
     openGLAvailable = false;
 }
 
-int Startup::Run(int argc, char** argv) {
+int Startup::Run(int argc, char** argv, void (*loadLibraries)()) {
     PlayStats::Step("main");
     QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
 
@@ -173,6 +174,20 @@ int Startup::Run(int argc, char** argv) {
     auto* win = new Win;    // shows itself
     PlayStats::Step("window");
     PlayStats::Attach(win); // only with TARSILO_STATS set (the window benchmark)
+    if (loadLibraries) {
+        // After the window's first turn of the event loop: the dynamic
+        // loader's lock, held while the libraries load, would otherwise hold
+        // up the window's own loading of Qt plug-ins and the TLS library.
+        QTimer::singleShot(0, &app, [loadLibraries] {
+            PlayStats::LibrariesLoading();
+            // Not parented and never deleted: it ends in about 80 ms, and the
+            // process ends with _exit, which a thread still loading cannot
+            // hold up.
+            QThread* loader = QThread::create(loadLibraries);
+            QObject::connect(loader, &QThread::finished, qApp, &PlayStats::LibrariesLoaded);
+            loader->start();
+        });
+    }
     const int code = app.exec();
     delete win;
     PlayStats::WriteSummary();

@@ -8,7 +8,11 @@ class QTranslator;
 // here runs once, on the GUI thread.
 class Startup {
 public:
-    static int Run(int argc, char** argv);
+    // loadLibraries, when given, loads libraries the program links at run
+    // time (the player's executable: FFmpeg's, see
+    // media/ffmpeg/FfmpegLibraries.h). It is called on a thread of its own
+    // once the window has shown, so that the window does not wait for them.
+    static int Run(int argc, char** argv, void (*loadLibraries)() = nullptr);
 
     // Before the application object exists: when the stored settings ask for
     // the CPU surface, starts the window system without its OpenGL support

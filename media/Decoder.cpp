@@ -55,7 +55,6 @@ Decoder::Decoder(QObject* parent)
     : QThread(parent), m_player(std::make_unique<Player>()), m_downloader(std::make_unique<Downloader>()) {
     qRegisterMetaType<CourseRow>("CourseRow");
     qRegisterMetaType<AVFrame*>("AVFrame*");
-    av_log_set_level(AV_LOG_QUIET);
     m_player->SetStopFlag(&m_stop);
     // Relays from the Player thread; a frame nobody draws is freed.
     connect(
@@ -183,6 +182,10 @@ void Decoder::Raise(int code, int result) {
 }
 
 void Decoder::PlayRoutine(const CourseRow& item, int resumeSecond) {
+    // The first FFmpeg call of the thread: none is made before a play, so
+    // that the player's executable can load FFmpeg's libraries once its
+    // window shows (media/ffmpeg/FfmpegLibraries.h).
+    av_log_set_level(AV_LOG_QUIET);
     m_seekPending = false;
     m_afterSeek = false;
     m_stop = false;

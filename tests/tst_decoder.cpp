@@ -128,6 +128,7 @@ private Q_SLOTS:
     void localFailures_data();
     void localFailures();
     void harnessLeaksNothing();
+    void playsWithLibrariesLoadedLate();
 
     void streamsWhileFilling();
     void interruptedPlayResumes();
@@ -742,6 +743,49 @@ void TestDecoder::harnessLeaksNothing() {
         qInfo("%s", out.trimmed().constData());
         QVERIFY2(!err.contains("LeakSanitizer"), err.constData());
         QCOMPARE(p.exitCode(), run.second);
+    }
+}
+
+void TestDecoder::playsWithLibrariesLoadedLate() {
+    NEEDS_AUDIO();
+    // The harness tool as the player's executable is built: FFmpeg is not
+    // among the libraries the system loads at start; its functions are
+    // forwarders that load it on their first call (from the Decoder, Player
+    // and main threads alike).
+    QProcess readelf;
+    readelf.start("readelf", {"-d", MEDIAPLAY_LATE});
+    QVERIFY(readelf.waitForFinished(10000));
+    const QByteArray needed = readelf.readAllStandardOutput();
+    QVERIFY(needed.contains("libQt5Core"));
+    QVERIFY2(!needed.contains("libav") && !needed.contains("libsw"), needed.constData());
+
+    const QString video = m_local->filePath(QFileInfo(m_video.path).fileName());
+    QFile::copy(m_video.path, video);
+    const QString bad = m_local->filePath(QFileInfo(m_tone.path).fileName());
+    {
+        QFile f(bad);
+        f.open(QIODevice::WriteOnly);
+        f.write(ContentServer::RandomBytes(m_tone.size));
+    }
+    // A play with a seek, and one whose file is not media: the error comes
+    // back through the same forwarders.
+    const QList<QPair<QStringList, int>> runs{{{video, "--seconds", "3", "--seek", "8"}, 0}, {{bad}, 1}};
+    for (const auto& run : runs) {
+        QProcess p;
+        p.start(MEDIAPLAY_LATE, run.first);
+        QVERIFY(p.waitForFinished(60000));
+        const QByteArray out = p.readAllStandardOutput();
+        QVERIFY2(p.exitCode() == run.second, (out + p.readAllStandardError()).constData());
+        QMap<QByteArray, int> figures;
+        for (const QByteArray& pair : out.trimmed().split(' '))
+            figures.insert(pair.split('=').value(0), pair.split('=').value(1).toInt());
+        if (run.second == 0) {
+            QVERIFY2(figures.value("frames_painted") >= 10, out.constData());
+            QCOMPARE(figures.value("frames_dropped"), 0);
+            QVERIFY2(figures.value("seek_to_paint_ms") >= 0, out.constData());
+        } else {
+            QVERIFY2(figures.value("error") > 0, out.constData());
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // The real executable under X: with the CPU surface stored, the process never
 // maps the OpenGL driver (nor, with software rendering, its compiler); with
 // the GPU surface stored it does. Read from /proc once the window is mapped.
+// FFmpeg's libraries are not loaded by the system before main() but by the
+// player itself, once its window shows.
 #include "TestMain.h"
 #include "store/Database.h"
 #include "store/Settings.h"
@@ -15,6 +17,15 @@
 class TestGlLoad : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void mediaLibrariesAreNotLoadedAtStart() {
+        QProcess readelf;
+        readelf.start("readelf", {"-d", TARSILO_EXE});
+        QVERIFY(readelf.waitForFinished(10000));
+        const QByteArray needed = readelf.readAllStandardOutput();
+        QVERIFY(needed.contains("libQt5Widgets"));
+        QVERIFY2(!needed.contains("libav") && !needed.contains("libsw"), needed.constData());
+    }
+
     void driverFollowsStoredSurface_data() {
         QTest::addColumn<QByteArray>("vgpu");
         QTest::addColumn<QStringList>("inherited"); // NAME=value
@@ -72,6 +83,7 @@ private Q_SLOTS:
         QTest::qWait(500); // whatever the first paint loads
         QVERIFY(!ended());
         QCOMPARE(mapped("swrast_dri") || mapped("libLLVM"), driver);
+        QVERIFY(QTest::qWaitFor([&] { return mapped("libavcodec.so") && mapped("libavfilter.so"); }, 10000));
         player.kill();
         player.waitForFinished();
     }
