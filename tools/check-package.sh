@@ -31,8 +31,10 @@ field() { sed -n "s/^ $1: //p" <<<"$info"; }
 depends=$(field Depends)
 echo "Depends: $depends"
 check "package name and version" test "$(field Package) $(field Version)" = "tarsilo $(sed -n 's/^CMAKE_PROJECT_VERSION:[^=]*=//p' "$build/CMakeCache.txt")"
-# Computed from the executable, not listed by hand: FFmpeg 5.1 and Qt 5 libraries.
-for lib in libavformat59 libavcodec59 libqt5widgets5 libqt5sql5 libqt5multimedia5 libc6; do
+# Qt 5 computed from the executable; FFmpeg 5.1, which the player loads
+# itself, listed in CMakeLists.txt.
+for lib in libavformat59 libavcodec59 libavfilter8 libswscale6 libavutil57 libqt5widgets5 libqt5sql5 \
+    libqt5multimedia5 libc6; do
   check "depends on $lib" grep -qE "(^|, )$lib( |,|$)" <<<"$depends"
 done
 check "depends on the SQLite driver plug-in" grep -q "libqt5sql5-sqlite" <<<"$depends"
