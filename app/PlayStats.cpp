@@ -308,7 +308,6 @@ PlayStats::PlayStats(Win* win, const QString& path)
 
 void PlayStats::LibrariesLoading() {
     steps.librariesPending = true;
-    Step("libraries_loading");
 }
 
 void PlayStats::LibrariesLoaded() {

@@ -49,8 +49,8 @@ public:
     // line. Steps before Attach are kept and written when it runs; without
     // TARSILO_STATS this does nothing.
     static void Step(const char* name);
-    // The media libraries are being loaded beside the window's start, and
-    // have been: steps, and the idle memory is taken once they are.
+    // The media libraries are to be loaded beside the window's start, and
+    // have been (a step): the idle memory is taken once they are.
     static void LibrariesLoading();
     static void LibrariesLoaded();
 

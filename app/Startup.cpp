@@ -175,11 +175,12 @@ int Startup::Run(int argc, char** argv, void (*loadLibraries)()) {
     PlayStats::Step("window");
     PlayStats::Attach(win); // only with TARSILO_STATS set (the window benchmark)
     if (loadLibraries) {
+        PlayStats::LibrariesLoading();
         // After the window's first turn of the event loop: the dynamic
         // loader's lock, held while the libraries load, would otherwise hold
         // up the window's own loading of Qt plug-ins and the TLS library.
         QTimer::singleShot(0, &app, [loadLibraries] {
-            PlayStats::LibrariesLoading();
+            PlayStats::Step("libraries_loading");
             // Not parented and never deleted: it ends in about 80 ms, and the
             // process ends with _exit, which a thread still loading cannot
             // hold up.

@@ -5,11 +5,12 @@
 // on (codecs, filters and their own dependencies) take the loader about 75 ms,
 // which the window would otherwise wait for. Instead, FfmpegLibraries.cpp
 // defines each FFmpeg function the program calls as a forwarder to the real
-// one, and the libraries are loaded the first time any of them is called.
-// The Decoder thread makes that first call as it starts, so the loading runs
-// beside the window's start; a call from any other thread meanwhile waits for
-// it. Only the player's executable links this (an object library); the tests
-// and tools link FFmpeg directly.
+// one. The player's executable calls Load() on a thread of its own once its
+// window shows (Startup::Run); nothing calls FFmpeg before the first play. A
+// call made before the libraries are loaded, from any thread, waits for them
+// (or loads them itself). Only the player's executable and the media harness
+// tool link this (an object library); the tests and other tools link FFmpeg
+// directly.
 //
 // A function newly called from media/ or view/ is added to the list in
 // FfmpegLibraries.cpp; the executable does not link until it is.
