@@ -10,6 +10,16 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+namespace {
+// The sample of pixel (x, y) in plane p: chroma planes are sub-sampled.
+const uint8_t* Sample(const AVFrame* f, const AVPixFmtDescriptor* desc, int p, int x, int y) {
+    const bool chroma = p == 1 || p == 2;
+    const int px = chroma ? x >> desc->log2_chroma_w : x;
+    const int py = chroma ? y >> desc->log2_chroma_h : y;
+    return f->data[p] + ptrdiff_t(py) * f->linesize[p] + px;
+}
+} // namespace
+
 FrameConverter::~FrameConverter() {
     for (Context& c : m_contexts) sws_freeContext(c.sws);
 }
@@ -45,7 +55,7 @@ bool FrameConverter::ConvertRect(const AVFrame* yuv, int x, int y, int w, int h,
     for (int p = 0; p < 4 && yuv->data[p]; ++p) {
         const bool chroma = p == 1 || p == 2;
         const size_t bytes = size_t(std::abs(yuv->linesize[p]));
-        const uint8_t* from = yuv->data[p] + ptrdiff_t(chroma ? last >> desc->log2_chroma_h : last) * yuv->linesize[p];
+        const uint8_t* from = Sample(yuv, desc, p, 0, last);
         row.data[p] = m_rowSource.data() + at[p];
         row.linesize[p] = int(bytes);
         // A row's bytes start at its pointer also when rows run bottom up.
@@ -102,14 +112,9 @@ bool FrameConverter::ConvertPart(const AVFrame* yuv, int x, int y, int w, int h,
         if (!context->sws) return false;
     }
     context->used = ++m_uses;
-    // The part's first sample in each plane: chroma planes are sub-sampled.
+    // The part's first sample in each plane.
     const uint8_t* planes[4] = {};
-    for (int p = 0; p < 4 && yuv->data[p]; ++p) {
-        const bool chroma = p == 1 || p == 2;
-        const int px = chroma ? x >> desc->log2_chroma_w : x;
-        const int py = chroma ? y >> desc->log2_chroma_h : y;
-        planes[p] = yuv->data[p] + ptrdiff_t(py) * yuv->linesize[p] + px;
-    }
+    for (int p = 0; p < 4 && yuv->data[p]; ++p) planes[p] = Sample(yuv, desc, p, x, y);
     uint8_t* const out[4] = {rgb, nullptr, nullptr, nullptr};
     const int strides[4] = {stride, 0, 0, 0};
     return sws_scale(context->sws, planes, yuv->linesize, 0, h, out, strides) == h;
