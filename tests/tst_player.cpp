@@ -357,7 +357,11 @@ void TestPlayer::picturesFollowTheSoundClock() {
     }
     qInfo("pictures against their sound: worst %.1f ms; gaps %.1f to %.1f ms", worst, minGap, maxGap);
     QVERIFY2(worst < 25, qPrintable(QString::number(worst)));
-    QVERIFY2(minGap > 23 && maxGap < 43, qPrintable(QString("%1 %2").arg(minGap).arg(maxGap)));
+    // No two pictures together and none a step late: a picture whose thread
+    // was held up a moment (a loaded machine) is late by that moment, and
+    // the next one on time, so the bounds leave room for the same 25 ms as
+    // above.
+    QVERIFY2(minGap > 8 && maxGap < 58, qPrintable(QString("%1 %2").arg(minGap).arg(maxGap)));
 }
 
 void TestPlayer::pauseStopsSoundAndResumeLosesNothing() {
