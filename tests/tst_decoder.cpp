@@ -752,6 +752,7 @@ void TestDecoder::playsWithLibrariesLoadedLate() {
     // among the libraries the system loads at start; its functions are
     // forwarders that load it on their first call (from the Decoder, Player
     // and main threads alike).
+    QVERIFY2(QFileInfo(MEDIAPLAY_LATE).isExecutable(), MEDIAPLAY_LATE);
     QProcess readelf;
     readelf.start("readelf", {"-d", MEDIAPLAY_LATE});
     QVERIFY(readelf.waitForFinished(10000));
