@@ -23,9 +23,9 @@
 # ratios to mpv. Players: the CPU surface ("cpu"), the GPU surface ("gpu",
 # the "vgpu" setting), mpv --vo=x11 ("mpv") and mpv --vo=gpu ("mpvgl").
 # BENCH_RUNS (3) and BENCH_SEEKS (20) change the work, BENCH_ITEMS ("1080 720
-# audio") and BENCH_PLAYERS ("cpu gpu mpv mpvgl") choose; BENCH_QUEUE=1 adds a
-# 1080p play on each surface that closes the side panel half way, for the
-# frame queue's contents at 927 and at 1276 px of video.
+# audio") and BENCH_PLAYERS ("cpu gpu mpv mpvgl") choose; BENCH_QUEUE=1 adds,
+# for each video item, a play on each surface that closes the side panel half
+# way, for the frame queue's contents at 927 and at 1276 px of video.
 set -euo pipefail
 # shellcheck source=bench/bench_lib.sh
 source "$(dirname "$0")/bench_lib.sh"
@@ -245,8 +245,11 @@ for r in $(seq "$runs"); do
     done
 done
 if [ "${BENCH_QUEUE:-0}" = 1 ]; then
-    ours "$V1080 cpuq 1" $V1080 0 1
-    ours "$V1080 gpuq 1" $V1080 1 1
+    for item in "${items[@]}"; do
+        [ "$item" = $AUDIO ] && continue
+        ours "$item cpuq 1" $item 0 1
+        ours "$item gpuq 1" $item 1 1
+    done
 fi
 echo "load after: $(uptime)"
 

@@ -8,6 +8,7 @@
 #include "media/QtAudioSink.h"
 #include "store/Settings.h"
 #include "ContentServer.h"
+#include "LinkedLibraries.h"
 #include "MediaAudio.h"
 
 #include <QColor>
@@ -145,6 +146,9 @@ private:
     CourseRow Item(const Clip& clip, const QString& folder) const;
     // Plays from the local folder until the media ends; the recording of it.
     std::vector<int16_t> PlayRecorded(const Clip& clip, const std::function<void()>& duringPlay = {});
+    // For the harness tools: the video clip copied into the local folder, and
+    // a file there of random bytes (a play that works and one that fails).
+    std::pair<QString, QString> ClipAndNoMedia();
 
     bool m_audio = false;
     QTemporaryDir m_clips;
@@ -720,18 +724,20 @@ void TestDecoder::localFailures() {
     QCOMPARE(h->started, 0);
 }
 
+std::pair<QString, QString> TestDecoder::ClipAndNoMedia() {
+    const QString video = m_local->filePath(QFileInfo(m_video.path).fileName());
+    QFile::copy(m_video.path, video);
+    const QString bad = m_local->filePath(QFileInfo(m_tone.path).fileName());
+    QFile f(bad);
+    if (f.open(QIODevice::WriteOnly)) f.write(ContentServer::RandomBytes(m_tone.size));
+    return {video, bad};
+}
+
 void TestDecoder::harnessLeaksNothing() {
     NEEDS_AUDIO();
     // The harness tool built with LeakSanitizer: a play with a seek, and a
     // play that fails, each to its end.
-    const QString video = m_local->filePath(QFileInfo(m_video.path).fileName());
-    QFile::copy(m_video.path, video);
-    const QString bad = m_local->filePath(QFileInfo(m_tone.path).fileName());
-    {
-        QFile f(bad);
-        f.open(QIODevice::WriteOnly);
-        f.write(ContentServer::RandomBytes(m_tone.size));
-    }
+    const auto [video, bad] = ClipAndNoMedia();
     const QList<QPair<QStringList, int>> runs{{{video, "--seconds", "4", "--seek", "8"}, 0}, {{bad}, 1}};
     for (const auto& run : runs) {
         QProcess p;
@@ -753,21 +759,11 @@ void TestDecoder::playsWithLibrariesLoadedLate() {
     // forwarders that load it on their first call (from the Decoder, Player
     // and main threads alike).
     QVERIFY2(QFileInfo(MEDIAPLAY_LATE).isExecutable(), MEDIAPLAY_LATE);
-    QProcess readelf;
-    readelf.start("readelf", {"-d", MEDIAPLAY_LATE});
-    QVERIFY(readelf.waitForFinished(10000));
-    const QByteArray needed = readelf.readAllStandardOutput();
+    const QByteArray needed = LinkedLibraries(MEDIAPLAY_LATE);
     QVERIFY(needed.contains("libQt5Core"));
-    QVERIFY2(!needed.contains("libav") && !needed.contains("libsw"), needed.constData());
+    QVERIFY2(!NamesMediaLibraries(needed), needed.constData());
 
-    const QString video = m_local->filePath(QFileInfo(m_video.path).fileName());
-    QFile::copy(m_video.path, video);
-    const QString bad = m_local->filePath(QFileInfo(m_tone.path).fileName());
-    {
-        QFile f(bad);
-        f.open(QIODevice::WriteOnly);
-        f.write(ContentServer::RandomBytes(m_tone.size));
-    }
+    const auto [video, bad] = ClipAndNoMedia();
     // A play with a seek, and one whose file is not media: the error comes
     // back through the same forwarders.
     const QList<QPair<QStringList, int>> runs{{{video, "--seconds", "3", "--seek", "8"}, 0}, {{bad}, 1}};

@@ -3,6 +3,7 @@
 // the GPU surface stored it does. Read from /proc once the window is mapped.
 // FFmpeg's libraries are not loaded by the system before main() but by the
 // player itself, once its window shows.
+#include "LinkedLibraries.h"
 #include "TestMain.h"
 #include "store/Database.h"
 #include "store/Settings.h"
@@ -18,12 +19,9 @@ class TestGlLoad : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void mediaLibrariesAreNotLoadedAtStart() {
-        QProcess readelf;
-        readelf.start("readelf", {"-d", TARSILO_EXE});
-        QVERIFY(readelf.waitForFinished(10000));
-        const QByteArray needed = readelf.readAllStandardOutput();
+        const QByteArray needed = LinkedLibraries(TARSILO_EXE);
         QVERIFY(needed.contains("libQt5Widgets"));
-        QVERIFY2(!needed.contains("libav") && !needed.contains("libsw"), needed.constData());
+        QVERIFY2(!NamesMediaLibraries(needed), needed.constData());
     }
 
     void driverFollowsStoredSurface_data() {
