@@ -1,11 +1,11 @@
 #include "app/PlayStats.h"
 
-#include "app/Win.h"
+#include "app/MainWindow.h"
 #include "media/Decoder.h"
 #include "media/Player.h"
 #include "net/CourseRefresh.h"
-#include "view/MVideo.h"
-#include "view/WMain.h"
+#include "view/VideoSurface.h"
+#include "view/PlaybackArea.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -238,7 +238,7 @@ void PlayStats::WriteSummary() {
     if (figures) WriteFigures();
 }
 
-void PlayStats::Attach(Win* win) {
+void PlayStats::Attach(MainWindow* win) {
     const QString path = qEnvironmentVariable("TARSILO_STATS");
     if (path.isEmpty() || figures) return;
     QFile(path).remove();
@@ -250,7 +250,7 @@ void PlayStats::Attach(Win* win) {
     new PlayStats(win, path); // parented to the application
 }
 
-PlayStats::PlayStats(Win* win, const QString& path)
+PlayStats::PlayStats(MainWindow* win, const QString& path)
     : QObject(QCoreApplication::instance()), m_win(win), m_path(path) {
     m_startMs = ProcessAgeMs();
     m_clock.start();
@@ -347,7 +347,7 @@ void PlayStats::Event(const char* name, const QString& more) {
                    .toUtf8());
 }
 
-void PlayStats::Watch(MVideo* surface) {
+void PlayStats::Watch(VideoSurface* surface) {
     if (!surface || m_watched == surface->Widget()) return;
     if (m_watched) m_watched->removeEventFilter(this);
     m_surface = surface;

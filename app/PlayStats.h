@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
-class MVideo;
-class Win;
+class VideoSurface;
+class MainWindow;
 
 // Figures of the running window for measuring it from outside (the window
 // benchmark), written to the file that TARSILO_STATS names; without that
@@ -41,7 +41,7 @@ class PlayStats : public QObject {
 public:
     // Attaches to win when TARSILO_STATS is set (the file is emptied then).
     // The object lives until the process ends.
-    static void Attach(Win* win);
+    static void Attach(MainWindow* win);
     // Writes the play's summary line when attached; the start-up calls it
     // once the window is gone.
     static void WriteSummary();
@@ -58,11 +58,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    PlayStats(Win* win, const QString& path);
+    PlayStats(MainWindow* win, const QString& path);
     // Milliseconds since the process started.
     double Now() const;
     void Event(const char* name, const QString& more = QString());
-    void Watch(MVideo* surface);
+    void Watch(VideoSurface* surface);
     void Painted();
     void Sample();
     void Snapshot();
@@ -70,12 +70,12 @@ private:
     void LogPaint(const char* what, qint64 pts = 0);
     void ClockSample(qint64 pts);
 
-    Win* m_win;
+    MainWindow* m_win;
     QString m_path;
     QElapsedTimer m_clock;
     double m_startMs = 0;        // the process's age when m_clock started
     QPointer<QObject> m_watched; // the surface widget whose painting is watched
-    MVideo* m_surface = nullptr; // valid while m_watched lives
+    VideoSurface* m_surface = nullptr; // valid while m_watched lives
     int m_seenPainted = 0;
     qint64 m_lastPts = INT64_MIN; // the time of the last painted frame (AV_NOPTS_VALUE: none)
     qint64 m_frameStep = 0;       // the last step between two painted frames in a row

@@ -2,7 +2,7 @@
 // The playback area's key and mouse bindings: one table from an input (a key,
 // a mouse button's release or double click, a wheel turn) with its modifiers
 // to a player action. The main window looks each input up here and runs what
-// it finds (Win::Run); nothing else decides what a key or button does.
+// it finds (MainWindow::Run); nothing else decides what a key or button does.
 #include <Qt>
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "app/PlayStats.h"
 #include "widgets/StyleSheet.h"
-#include "widgets/WDialog.h"
-#include "app/Win.h"
+#include "widgets/MessageDialog.h"
+#include "app/MainWindow.h"
 #include "store/AppGlobals.h"
 #include "store/BrandConfig.h"
 #include "store/Database.h"
@@ -58,7 +58,7 @@ QString Startup::ChooseLanguage(const QString& list, const QString& defaultLangu
     if (entries.size() == 1) return entries.first();
 
     // No translation is installed yet, so the texts here are fixed.
-    auto* dialog = new WDialog;
+    auto* dialog = new MessageDialog;
     dialog->setLayoutDirection(Qt::LeftToRight); // its fixed texts are English
     dialog->SetTitle(QCoreApplication::applicationName() + QStringLiteral(" Language"));
     auto* rows = new QListWidget;
@@ -89,7 +89,7 @@ bool Startup::LeftToRight() {
 
 int Startup::DatabaseFailure() {
     // No translation is installed yet: the keys are shown as they are.
-    auto* dialog = new WDialog;
+    auto* dialog = new MessageDialog;
     dialog->AddButton(QStringLiteral("Close APP"));
     dialog->SetText(QStringLiteral("DbErr."), false);
     const int result = dialog->exec();
@@ -171,7 +171,7 @@ int Startup::Run(int argc, char** argv, void (*loadLibraries)()) {
     settings->ltr = LeftToRight();
     PlayStats::Step("translation");
 
-    auto* win = new Win;    // shows itself
+    auto* win = new MainWindow;    // shows itself
     PlayStats::Step("window");
     PlayStats::Attach(win); // only with TARSILO_STATS set (the window benchmark)
     if (loadLibraries) {

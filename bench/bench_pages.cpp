@@ -4,11 +4,11 @@
 //
 // Run: QT_QPA_PLATFORM=offscreen bench_pages [runs]
 #include "widgets/StyleSheet.h"
-#include "course/SCourse.h"
-#include "course/LDesc.h"
-#include "course/SCourses.h"
-#include "course/WSide.h"
-#include "course/WinApi.h"
+#include "course/CoursePage.h"
+#include "course/DescriptionLabel.h"
+#include "course/LibraryPage.h"
+#include "course/SidePanel.h"
+#include "course/PanelHost.h"
 #include "store/Database.h"
 #include "store/Settings.h"
 
@@ -30,16 +30,16 @@
 
 namespace {
 
-class BenchWin : public WinApi {
+class BenchHost : public PanelHost {
 public:
-    QFont font = WinApi::MakeLargeFont();
-    QHash<QString, QPixmap> icons = WinApi::MakeIconTable();
+    QFont font = PanelHost::MakeLargeFont();
+    QHash<QString, QPixmap> icons = PanelHost::MakeIconTable();
     void Course(const QByteArray&, const QByteArray&) override {}
     void CloseCourse(int, int, const QString&) override {}
-    void OpenRow(WContent*) override {}
+    void OpenRow(ContentRow*) override {}
     void ShowIdle() override {}
-    void AddDownload(WMedia*, bool) override {}
-    void DeleteMediaFiles(WMedia*) override {}
+    void AddDownload(MediaRow*, bool) override {}
+    void DeleteMediaFiles(MediaRow*) override {}
     bool DbError(const QSqlError&) override { return false; }
     QFont LargeFont() const override { return font; }
     QPixmap Icon(const QString& key) const override { return icons.value(key); }
@@ -148,8 +148,8 @@ int main(int argc, char** argv) {
     }
     QSqlDatabase::database().commit();
 
-    BenchWin win;
-    WSide side(&win);
+    BenchHost win;
+    SidePanel side(&win);
     side.resize(350, 800);
     side.show();
     QCoreApplication::processEvents();
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     const double libraryComplete =
         untilComplete([&] { side.ShowLibrary(); },
                       [&] {
-                          for (LDesc* desc : side.library()->content()->findChildren<LDesc*>())
+                          for (DescriptionLabel* desc : side.library()->content()->findChildren<DescriptionLabel*>())
                               if (desc->pending()) return false;
                           return true;
                       });

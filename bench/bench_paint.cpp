@@ -5,8 +5,8 @@
 //
 //   bench_paint [FRAMES]      (QT_QPA_PLATFORM=offscreen, or xcb on a display)
 #include "widgets/StyleSheet.h"
-#include "view/MVideoC.h"
-#include "view/WFoot.h"
+#include "view/CpuSurface.h"
+#include "view/FootBar.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -61,7 +61,7 @@ void Print(const char* what, const Figures& f) {
 }
 
 void Surface(int w, int h, int frames) {
-    MVideoC surface;
+    CpuSurface surface;
     surface.SetGeometry(QRect(0, 0, w, h));
     surface.show();
     if (!QTest::qWaitForWindowExposed(&surface)) std::printf("surface not exposed\n");
@@ -81,9 +81,9 @@ void Surface(int w, int h, int frames) {
     for (AVFrame* f : base)
         av_frame_free(&f);
     char label[64];
-    std::snprintf(label, sizeof label, "MVideoC %dx%d repaint+flush", w, h);
+    std::snprintf(label, sizeof label, "CpuSurface %dx%d repaint+flush", w, h);
     Print(label, Summarise(shown));
-    std::snprintf(label, sizeof label, "MVideoC %dx%d paint only", w, h);
+    std::snprintf(label, sizeof label, "CpuSurface %dx%d paint only", w, h);
     Print(label, Summarise(painted));
 }
 
@@ -91,7 +91,7 @@ void Foot(int frames) {
     QWidget area;
     area.setObjectName(QStringLiteral("main"));
     area.resize(1280, 720);
-    auto* foot = new WFoot(&area);
+    auto* foot = new FootBar(&area);
     foot->setGeometry(0, 720 - 125, 1280, 125);
     area.show();
     if (!QTest::qWaitForWindowExposed(&area)) std::printf("foot bar not exposed\n");
@@ -114,7 +114,7 @@ void Foot(int frames) {
         foot->repaint();
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
-    Print("WFoot 1280x125 position+repaint", Summarise(ms));
+    Print("FootBar 1280x125 position+repaint", Summarise(ms));
 }
 } // namespace
 

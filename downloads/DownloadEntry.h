@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class WDownload;
+class DownloadRow;
 
 // One queued file: a row of the downloads table plus its state in memory.
 // Shared between the page's list, its row widget and the worker's reports, so
@@ -21,7 +21,7 @@ struct DownloadEntry {
     QString name;             // the item's display name
     // 0 waiting; -1 stopped (eligible again); above 0 failed with that code.
     int state = 0;
-    QPointer<WDownload> row; // null once the entry has left the list
+    QPointer<DownloadRow> row; // null once the entry has left the list
 };
 using DownloadEntryPtr = std::shared_ptr<DownloadEntry>;
 Q_DECLARE_METATYPE(DownloadEntryPtr)

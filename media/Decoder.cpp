@@ -1,5 +1,5 @@
 #include "media/Decoder.h"
-#include "media/EX.h"
+#include "media/PlayFailure.h"
 #include "store/Settings.h"
 
 #include <QAudioDeviceInfo>
@@ -176,9 +176,9 @@ int64_t Decoder::SeekCb(void* opaque, int64_t offset, int whence) {
 void Decoder::Raise(int code, int result) {
     if (m_readFailed) {
         const Downloader::Failure f = m_downloader->ReadError();
-        throw EX(f.code, f.detail, f.text);
+        throw PlayFailure(f.code, f.detail, f.text);
     }
-    throw EX(code, result);
+    throw PlayFailure(code, result);
 }
 
 void Decoder::PlayRoutine(const CourseRow& item, int resumeSecond) {
@@ -201,9 +201,9 @@ void Decoder::PlayRoutine(const CourseRow& item, int resumeSecond) {
     Q_EMIT Playing(-1);
     try {
         OpenSource(item);
-        if (m_stop) throw EX(0);
+        if (m_stop) throw PlayFailure(0);
         OpenMedia();
-        if (m_stop) throw EX(0);
+        if (m_stop) throw PlayFailure(0);
         m_opened = true;
         Q_EMIT Started(item, m_videoCodec ? m_videoCodec->width : 0, m_videoCodec ? m_videoCodec->height : 0);
 
@@ -213,7 +213,7 @@ void Decoder::PlayRoutine(const CourseRow& item, int resumeSecond) {
             if (resumeSecond != 0) m_seekPending = true;
         }
         Loop();
-    } catch (const EX& e) {
+    } catch (const PlayFailure& e) {
         if (!m_stop && e.code != 0) Q_EMIT Error(e.code, e.detail, e.text);
     }
     CloseAll();
@@ -234,13 +234,13 @@ void Decoder::OpenSource(const CourseRow& item) {
     QDir().mkdir(folder);
     m_file.setFileName(QDir(folder).filePath(choice.fileName));
     if (choice.fileName.isEmpty() || !m_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        throw EX(11, int(m_file.error()));
+        throw PlayFailure(11, int(m_file.error()));
     if (m_downloader->Open(&m_file, choice.size, choice.cdn, remoteBase + choice.fileName)) return;
     while (!m_downloader->IsReady()) {
-        if (m_stop) throw EX(0);
+        if (m_stop) throw PlayFailure(0);
         if (m_downloader->Error()) {
             const Downloader::Failure f = m_downloader->DownloadFailure();
-            throw EX(f.code, f.detail, f.text);
+            throw PlayFailure(f.code, f.detail, f.text);
         }
         Q_EMIT Loading(0, m_downloader->StatusText());
         QThread::msleep(pollMs);
@@ -249,19 +249,19 @@ void Decoder::OpenSource(const CourseRow& item) {
 
 void Decoder::OpenMedia() {
     auto* buffer = static_cast<uint8_t*>(av_malloc(Downloader::ioBufferSize));
-    if (!buffer) throw EX(601);
+    if (!buffer) throw PlayFailure(601);
     m_io = avio_alloc_context(buffer, Downloader::ioBufferSize, 0, this, &Decoder::ReadPacketCb, nullptr,
                               &Decoder::SeekCb);
     if (!m_io) {
         av_free(buffer);
-        throw EX(601);
+        throw PlayFailure(601);
     }
     const int opened = m_reader.Open(m_io);
     if (opened < 0) Raise(opened == AVERROR(ENOMEM) ? 600 : 602, opened);
     AVFormatContext* format = m_reader.Format();
     m_duration = int(format->duration / 1000000);
     for (unsigned i = 0; i < format->nb_streams; ++i) {
-        if (m_stop) throw EX(0);
+        if (m_stop) throw PlayFailure(0);
         AVStream* s = format->streams[i];
         if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
             SetUpVideo(s);
@@ -276,26 +276,26 @@ void Decoder::OpenMedia() {
 void Decoder::SetUpAudio(AVStream* stream) {
     m_audioStream = stream;
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec) throw EX(640);
+    if (!codec) throw PlayFailure(640);
     m_audioCodec.reset(avcodec_alloc_context3(codec));
-    if (!m_audioCodec) throw EX(641);
+    if (!m_audioCodec) throw PlayFailure(641);
     m_audioCodec->thread_count = 1;
     int r = avcodec_parameters_to_context(m_audioCodec.get(), stream->codecpar);
-    if (r < 0) throw EX(642, r);
-    if ((r = avcodec_open2(m_audioCodec.get(), codec, nullptr)) < 0) throw EX(643, r);
+    if (r < 0) throw PlayFailure(642, r);
+    if ((r = avcodec_open2(m_audioCodec.get(), codec, nullptr)) < 0) throw PlayFailure(643, r);
 
     m_audioGraph.reset(avfilter_graph_alloc());
-    if (!m_audioGraph) throw EX(644);
+    if (!m_audioGraph) throw PlayFailure(644);
     m_audioGraph->nb_threads = 1;
     AVFilterGraph* g = m_audioGraph.get();
     auto make = [g](const char* filter, const char* name, int createCode) {
         AVFilterContext* c = avfilter_graph_alloc_filter(g, avfilter_get_by_name(filter), name);
-        if (!c) throw EX(createCode);
+        if (!c) throw PlayFailure(createCode);
         return c;
     };
     auto init = [](AVFilterContext* c, const QString& args, int code) {
         const int r = avfilter_init_str(c, args.isNull() ? nullptr : args.toUtf8().constData());
-        if (r < 0) throw EX(code, r);
+        if (r < 0) throw PlayFailure(code, r);
     };
 
     // The source needs a channel mask; streams that name only a count get
@@ -373,11 +373,11 @@ void Decoder::SetUpAudio(AVStream* stream) {
     m_aout = make("abuffersink", "aout", 653);
     init(m_aout, QString(), 654);
 
-    if ((r = avfilter_link(m_ain, 0, atempo, 0)) < 0) throw EX(655, r);
-    if ((r = avfilter_link(atempo, 0, avolume, 0)) < 0) throw EX(656, r);
-    if ((r = avfilter_link(avolume, 0, aformat, 0)) < 0) throw EX(657, r);
-    if ((r = avfilter_link(aformat, 0, m_aout, 0)) < 0) throw EX(658, r);
-    if ((r = avfilter_graph_config(g, nullptr)) < 0) throw EX(659, r);
+    if ((r = avfilter_link(m_ain, 0, atempo, 0)) < 0) throw PlayFailure(655, r);
+    if ((r = avfilter_link(atempo, 0, avolume, 0)) < 0) throw PlayFailure(656, r);
+    if ((r = avfilter_link(avolume, 0, aformat, 0)) < 0) throw PlayFailure(657, r);
+    if ((r = avfilter_link(aformat, 0, m_aout, 0)) < 0) throw PlayFailure(658, r);
+    if ((r = avfilter_graph_config(g, nullptr)) < 0) throw PlayFailure(659, r);
     av_buffersink_set_frame_size(m_aout, unsigned(soundFrameSamples));
 
     m_player->Start(device, format);
@@ -386,26 +386,26 @@ void Decoder::SetUpAudio(AVStream* stream) {
 void Decoder::SetUpVideo(AVStream* stream) {
     m_videoStream = stream;
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec) throw EX(610);
+    if (!codec) throw PlayFailure(610);
     m_videoCodec.reset(avcodec_alloc_context3(codec));
-    if (!m_videoCodec) throw EX(611);
+    if (!m_videoCodec) throw PlayFailure(611);
     int r = avcodec_parameters_to_context(m_videoCodec.get(), stream->codecpar);
-    if (r < 0) throw EX(612, r);
+    if (r < 0) throw PlayFailure(612, r);
     m_videoCodec->thread_count = 1;
     m_videoCodec->thread_type = FF_THREAD_FRAME;
-    if ((r = avcodec_open2(m_videoCodec.get(), codec, nullptr)) < 0) throw EX(613, r);
+    if ((r = avcodec_open2(m_videoCodec.get(), codec, nullptr)) < 0) throw PlayFailure(613, r);
 
     m_gpu = settings().GpuSurface();
     m_planar = false;
     m_videoGraph.reset(avfilter_graph_alloc());
-    if (!m_videoGraph) throw EX(614);
+    if (!m_videoGraph) throw PlayFailure(614);
     AVFilterGraph* g = m_videoGraph.get();
     g->thread_type = AVFILTER_THREAD_SLICE;
     // Scaling and conversion run in 4 slices; the GPU path does neither.
     g->nb_threads = m_gpu ? 1 : 4;
 
     m_vin = avfilter_graph_alloc_filter(g, avfilter_get_by_name("buffer"), "vin");
-    if (!m_vin) throw EX(615);
+    if (!m_vin) throw PlayFailure(615);
     const AVRational sar =
         m_videoCodec->sample_aspect_ratio.num ? m_videoCodec->sample_aspect_ratio : AVRational{1, 1};
     const QString vinArgs = QString("width=%1:height=%2:pix_fmt=%3:sar=%4/%5:time_base=%6/%7")
@@ -416,27 +416,27 @@ void Decoder::SetUpVideo(AVStream* stream) {
                                 .arg(sar.den)
                                 .arg(stream->time_base.num)
                                 .arg(stream->time_base.den);
-    if ((r = avfilter_init_str(m_vin, vinArgs.toUtf8().constData())) < 0) throw EX(616, r);
+    if ((r = avfilter_init_str(m_vin, vinArgs.toUtf8().constData())) < 0) throw PlayFailure(616, r);
     m_vout = avfilter_graph_alloc_filter(g, avfilter_get_by_name("buffersink"), "vout");
-    if (!m_vout) throw EX(623);
-    if ((r = avfilter_init_str(m_vout, nullptr)) < 0) throw EX(624, r);
+    if (!m_vout) throw PlayFailure(623);
+    if ((r = avfilter_init_str(m_vout, nullptr)) < 0) throw PlayFailure(624, r);
 
     if (m_gpu) {
-        if ((r = avfilter_link(m_vin, 0, m_vout, 0)) < 0) throw EX(631, r);
+        if ((r = avfilter_link(m_vin, 0, m_vout, 0)) < 0) throw PlayFailure(631, r);
     } else {
         static const char* const scalers[] = {"bicubic", "bilinear", "neighbor"};
         const int quality = std::clamp(settings().vquality, 1, 3);
         AVFilterContext* vscale = avfilter_graph_alloc_filter(g, avfilter_get_by_name("scale"), "vscale");
-        if (!vscale) throw EX(626);
+        if (!vscale) throw PlayFailure(626);
         vscale->thread_type = AVFILTER_THREAD_SLICE;
         // The size is worked out here (aspect kept, rounded for the scaler's
         // fast paths) rather than by the filter, which would keep odd widths.
         const QSize out = ScaledSize(m_videoCodec->width, m_videoCodec->height, m_outWidth, m_outHeight);
         const QString scaleArgs =
             QString("w=%1:h=%2:flags=%3").arg(out.width()).arg(out.height()).arg(scalers[quality - 1]);
-        if ((r = avfilter_init_str(vscale, scaleArgs.toUtf8().constData())) < 0) throw EX(626, r);
+        if ((r = avfilter_init_str(vscale, scaleArgs.toUtf8().constData())) < 0) throw PlayFailure(626, r);
         AVFilterContext* vformat = avfilter_graph_alloc_filter(g, avfilter_get_by_name("format"), "vformat");
-        if (!vformat) throw EX(716);
+        if (!vformat) throw PlayFailure(716);
         // Resizing straight into RGB32 runs the scaler's plain C output path;
         // resizing in planar YUV and converting at the same size takes SIMD
         // code in both steps (about 30% less CPU a frame). 4:2:0 video leaves
@@ -446,12 +446,12 @@ void Decoder::SetUpVideo(AVStream* stream) {
         const bool planar = m_videoCodec->pix_fmt == AV_PIX_FMT_YUV420P;
         m_planar = planar;
         if ((r = avfilter_init_str(vformat, planar ? "pix_fmts=yuv420p" : "pix_fmts=rgb32")) < 0)
-            throw EX(627, r);
-        if ((r = avfilter_link(m_vin, 0, vscale, 0)) < 0) throw EX(628, r);
-        if ((r = avfilter_link(vscale, 0, vformat, 0)) < 0) throw EX(629, r);
-        if ((r = avfilter_link(vformat, 0, m_vout, 0)) < 0) throw EX(630, r);
+            throw PlayFailure(627, r);
+        if ((r = avfilter_link(m_vin, 0, vscale, 0)) < 0) throw PlayFailure(628, r);
+        if ((r = avfilter_link(vscale, 0, vformat, 0)) < 0) throw PlayFailure(629, r);
+        if ((r = avfilter_link(vformat, 0, m_vout, 0)) < 0) throw PlayFailure(630, r);
     }
-    if ((r = avfilter_graph_config(g, nullptr)) < 0) throw EX(632, r);
+    if ((r = avfilter_graph_config(g, nullptr)) < 0) throw PlayFailure(632, r);
 }
 
 QSize Decoder::ScaledSize(int videoWidth, int videoHeight, int areaWidth, int areaHeight) {
@@ -484,21 +484,21 @@ void Decoder::Loop() {
             const QSize out = ScaledSize(m_videoCodec->width, m_videoCodec->height, m_outWidth, m_outHeight);
             int r = avfilter_graph_send_command(m_videoGraph.get(), "vscale", "w",
                                                 QByteArray::number(out.width()).constData(), nullptr, 0, 0);
-            if (r < 0) throw EX(702, r);
+            if (r < 0) throw PlayFailure(702, r);
             r = avfilter_graph_send_command(m_videoGraph.get(), "vscale", "h",
                                             QByteArray::number(out.height()).constData(), nullptr, 0, 0);
-            if (r < 0) throw EX(703, r);
+            if (r < 0) throw PlayFailure(703, r);
         }
         if (m_rateRequested.exchange(false)) {
             const int r = avfilter_graph_send_command(m_audioGraph.get(), "atempo", "tempo",
                                                       number(m_rate).toUtf8().constData(), nullptr, 0, 0);
-            if (r < 0) throw EX(704, r);
+            if (r < 0) throw PlayFailure(704, r);
         }
         if (m_gainRequested.exchange(false)) {
             const int r = avfilter_graph_send_command(
                 m_audioGraph.get(), "avolume", "volume",
                 number((settings().aamp + 1) * m_gain).toUtf8().constData(), nullptr, 0, 0);
-            if (r < 0) throw EX(705, r);
+            if (r < 0) throw PlayFailure(705, r);
         }
         RequestsApplied();
 
@@ -521,7 +521,7 @@ void Decoder::Loop() {
             OnVideo(m_packet.get());
         av_packet_unref(m_packet.get());
     }
-    throw EX(0);
+    throw PlayFailure(0);
 }
 
 void Decoder::DoSeek() {
@@ -627,7 +627,7 @@ void Decoder::QueueVideoFrame() {
     const int added = av_buffersrc_add_frame_flags(
         m_vin, m_frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
     av_frame_unref(m_frame.get());
-    if (added < 0) throw EX(713, added);
+    if (added < 0) throw PlayFailure(713, added);
     if (av_buffersink_get_frame(m_vout, m_filtered.get()) >= 0) {
         AVFrame* out = av_frame_alloc();
         av_frame_move_ref(out, m_filtered.get());

@@ -26,12 +26,12 @@
 // <second>" for the item's resume point, "setting pgain <value>" and "download <mid>"
 // for each entry of the downloads list.
 #include "app/Startup.h"
-#include "app/Win.h"
-#include "course/SCourse.h"
-#include "course/WAddCourse.h"
-#include "course/WMedia.h"
-#include "course/WSide.h"
-#include "downloads/SDownloads.h"
+#include "app/MainWindow.h"
+#include "course/CoursePage.h"
+#include "course/AddCourseForm.h"
+#include "course/MediaRow.h"
+#include "course/SidePanel.h"
+#include "downloads/DownloadsPage.h"
 #include "media/Decoder.h"
 #include "net/UploadQueue.h"
 #include "platform/Platform.h"
@@ -139,10 +139,10 @@ static int Run(int argc, char** argv) {
         q.prepare("SELECT 1 FROM courses WHERE lid=? AND cid=?");
         q.addBindValue(lid);
         q.addBindValue(cid);
-        if (!q.exec() || !q.next()) WAddCourse::Store(lid, cid, course);
+        if (!q.exec() || !q.next()) AddCourseForm::Store(lid, cid, course);
     }
 
-    auto* win = new Win;
+    auto* win = new MainWindow;
     const QString file = course + "/" + QString::fromLatin1(item.toHex()) + ".velo";
     QSet<qint64> journaled; // upload rows already written to the journal
     int lastStored = -1;
@@ -180,11 +180,11 @@ static int Run(int argc, char** argv) {
     };
     note(); // reports left from the run before are not new
 
-    WMedia* row = nullptr;
+    MediaRow* row = nullptr;
     auto findRow = [&] {
         row = nullptr;
-        if (SCourse* page = win->sidePanel()->coursePage())
-            for (WMedia* m : page->findChildren<WMedia*>())
+        if (CoursePage* page = win->sidePanel()->coursePage())
+            for (MediaRow* m : page->findChildren<MediaRow*>())
                 if (m->id() == item) row = m;
         return row;
     };
@@ -206,9 +206,9 @@ static int Run(int argc, char** argv) {
         QObject::connect(poll, &QTimer::timeout, win, [&] {
             if (!queued) {
                 if (!win->courseOpen()) return;
-                SCourse* page = win->sidePanel()->coursePage();
+                CoursePage* page = win->sidePanel()->coursePage();
                 if (!page || !page->isVisible()) return;
-                for (WMedia* m : page->findChildren<WMedia*>())
+                for (MediaRow* m : page->findChildren<MediaRow*>())
                     if (m->id() == item2) win->AddDownload(m, false);
                 QSqlQuery q;
                 q.prepare("SELECT 1 FROM downloads WHERE mid=?");

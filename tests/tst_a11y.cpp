@@ -8,17 +8,17 @@
 // The walk's output is printed and kept in <build>/a11y-walk.txt.
 #include "TestMain.h"
 #include "app/Startup.h"
-#include "app/Win.h"
-#include "course/MExam.h"
-#include "course/SCourse.h"
-#include "course/SCourses.h"
-#include "course/WCourse.h"
-#include "course/WExam.h"
-#include "course/WSide.h"
+#include "app/MainWindow.h"
+#include "course/ExamOverlay.h"
+#include "course/CoursePage.h"
+#include "course/LibraryPage.h"
+#include "course/LibraryRow.h"
+#include "course/ExamRow.h"
+#include "course/SidePanel.h"
 #include "store/Database.h"
 #include "store/Settings.h"
-#include "view/MError.h"
-#include "view/WMain.h"
+#include "view/ErrorOverlay.h"
+#include "view/PlaybackArea.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -52,7 +52,7 @@ class TestA11y : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     std::unique_ptr<Settings> m_settings;
-    std::unique_ptr<Win> m_win;
+    std::unique_ptr<MainWindow> m_win;
     QTranslator m_english;
 
 private Q_SLOTS:
@@ -109,10 +109,10 @@ private Q_SLOTS:
         QVERIFY(Startup::LoadTranslation(m_english, "English"));
         QCoreApplication::installTranslator(&m_english);
 
-        m_win = std::make_unique<Win>();
+        m_win = std::make_unique<MainWindow>();
         m_win->move(0, 0);
         QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
-        QTRY_VERIFY(m_win->sidePanel()->library()->findChild<WCourse*>());
+        QTRY_VERIFY(m_win->sidePanel()->library()->findChild<LibraryRow*>());
     }
 
     void cleanupTestCase() {
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(!message.isEmpty());
         QVERIFY2(output.contains("new: ") && output.contains(message.left(30)),
                  qPrintable("the error message \"" + message + "\" was not in the tree"));
-        auto* exam = m_win->sidePanel()->coursePage()->findChild<WExam*>();
+        auto* exam = m_win->sidePanel()->coursePage()->findChild<ExamRow*>();
         QVERIFY(exam && exam->running());
         QCOMPARE(m_win->playbackArea()->exam()->questions().size(), 2);
     }

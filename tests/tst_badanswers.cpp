@@ -10,7 +10,7 @@
 // (NETBOX_NO_SERVER=1), so that one case can give the application host a certificate
 // from a CA the client does not trust.
 #include "TestMain.h"
-#include "view/MError.h"
+#include "view/ErrorOverlay.h"
 #include "net/AppServer.h"
 #include "net/CourseRefresh.h"
 #include "net/ExamStartCheck.h"
@@ -407,7 +407,7 @@ private Q_SLOTS:
 
     // The error overlay shows a server's text for an unlisted code as plain text.
     void errorTextIsPlain() {
-        MError overlay;
+        ErrorOverlay overlay;
         overlay.Show(404, 0, kMarkup);
         QLabel* label = overlay.message();
         QCOMPARE(label->text(), kMarkup);

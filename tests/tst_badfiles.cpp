@@ -6,11 +6,11 @@
 // Runs inside tools/netbox.sh (without the server) for its private mount namespace: the
 // read-only cases mount read-only, since file modes do not stop root.
 #include "TestMain.h"
-#include "widgets/WDialog.h"
-#include "app/Win.h"
-#include "course/SCourses.h"
-#include "course/WCourse.h"
-#include "course/WSide.h"
+#include "widgets/MessageDialog.h"
+#include "app/MainWindow.h"
+#include "course/LibraryPage.h"
+#include "course/LibraryRow.h"
+#include "course/SidePanel.h"
 #include "media/Decoder.h"
 #include "media/VeloReader.h"
 #include "store/Database.h"
@@ -234,9 +234,9 @@ private Q_SLOTS:
             m_settings = std::make_unique<Settings>();
             Settings::setInstance(m_settings.get());
             {
-                Win win;
+                MainWindow win;
                 QTest::qWait(50);
-                auto* dialog = win.findChild<WDialog*>();
+                auto* dialog = win.findChild<MessageDialog*>();
                 if (outcome == DbDialog) {
                     QVERIFY(dialog);
                     QVERIFY(dialog->isVisible());
@@ -245,7 +245,7 @@ private Q_SLOTS:
                     QVERIFY2(text.contains("DB "), qPrintable(text));
                 } else {
                     QVERIFY(!dialog);
-                    const int rows = win.findChildren<WCourse*>().size();
+                    const int rows = win.findChildren<LibraryRow*>().size();
                     QCOMPARE(rows, fixture == "good" ? 1 : 0);
                 }
                 win.close();

@@ -6,19 +6,19 @@
 // seeks of ten seconds either way, full screen on and off.
 #include "TestMain.h"
 #include "app/PlayerBindings.h"
-#include "app/Win.h"
-#include "course/SCourse.h"
-#include "course/SCourses.h"
-#include "course/WCourse.h"
-#include "course/WMedia.h"
-#include "course/MText.h"
-#include "course/WSide.h"
-#include "course/WText.h"
+#include "app/MainWindow.h"
+#include "course/CoursePage.h"
+#include "course/LibraryPage.h"
+#include "course/LibraryRow.h"
+#include "course/MediaRow.h"
+#include "course/TextOverlay.h"
+#include "course/SidePanel.h"
+#include "course/TextRow.h"
 #include "media/Decoder.h"
 #include "model/CourseModel.h"
 #include "store/Database.h"
 #include "store/Settings.h"
-#include "view/WMain.h"
+#include "view/PlaybackArea.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -71,17 +71,17 @@ class TestBindings : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     std::unique_ptr<Settings> m_settings; // made once the database is open
-    std::unique_ptr<Win> m_win;
+    std::unique_ptr<MainWindow> m_win;
     // The last position the decoder reported, and the last one after a seek.
     int m_second = -1;
     int m_seekedTo = -1;
 
-    Win& win() { return *m_win; }
+    MainWindow& win() { return *m_win; }
 
     // A visible point of the playback area where no control lies, in window
     // coordinates; empty (with the reason in why) when there is none.
     QPoint AreaPoint(QString* why) {
-        WMain* area = win().playbackArea();
+        PlaybackArea* area = win().playbackArea();
         if (!area->isVisible() || area->width() <= 0 || area->height() <= 0) {
             *why = "the playback area is not shown";
             return {};
@@ -221,7 +221,7 @@ private Q_SLOTS:
         m_settings->pgain = 50;    // room to step either way
         m_settings->prate = 5;
 
-        m_win = std::make_unique<Win>();
+        m_win = std::make_unique<MainWindow>();
         m_win->move(0, 0);
         QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
         connect(win().decoder(), &Decoder::Playing, this, [this](int second, bool afterSeek) {
@@ -231,14 +231,14 @@ private Q_SLOTS:
         });
 
         // Library row, then the item, clicked through the window.
-        SCourses* library = win().sidePanel()->library();
-        WCourse* row = nullptr;
-        QTRY_VERIFY((row = library->findChild<WCourse*>()) && row->isVisible());
+        LibraryPage* library = win().sidePanel()->library();
+        LibraryRow* row = nullptr;
+        QTRY_VERIFY((row = library->findChild<LibraryRow*>()) && row->isVisible());
         QTest::mouseClick(win().windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           row->mapTo(&win(), row->rect().center()));
-        SCourse* page = win().sidePanel()->coursePage();
+        CoursePage* page = win().sidePanel()->coursePage();
         QTRY_VERIFY_WITH_TIMEOUT(page->isVisible(), 20000);
-        WMedia* media = page->findChild<WMedia*>();
+        MediaRow* media = page->findChild<MediaRow*>();
         QVERIFY(media);
         QTRY_VERIFY(media->isVisible() && media->width() > 0);
         QTest::mouseClick(win().windowHandle(), Qt::LeftButton, Qt::NoModifier,
@@ -333,9 +333,9 @@ private Q_SLOTS:
     void wheelOverPageKeepsVolume() {
         QFETCH(QByteArray, id);
         QFETCH(bool, scrolls);
-        SCourse* page = win().sidePanel()->coursePage();
-        WText* row = nullptr;
-        for (WText* r : page->findChildren<WText*>())
+        CoursePage* page = win().sidePanel()->coursePage();
+        TextRow* row = nullptr;
+        for (TextRow* r : page->findChildren<TextRow*>())
             if (r->id() == id) row = r;
         QVERIFY(row);
         page->scrollArea()->ensureWidgetVisible(row);
@@ -344,8 +344,8 @@ private Q_SLOTS:
         QWidget* hit = QApplication::widgetAt(win().mapToGlobal(at));
         QVERIFY(hit == row || row->isAncestorOf(hit));
         QTest::mouseClick(win().windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-        QTRY_COMPARE(win().currentRow(), static_cast<WContent*>(row));
-        MText* text = win().playbackArea()->text();
+        QTRY_COMPARE(win().currentRow(), static_cast<ContentRow*>(row));
+        TextOverlay* text = win().playbackArea()->text();
         QTRY_VERIFY(text->isVisible() && text->width() > 0);
         QScrollBar* bar = text->verticalScrollBar();
         QCOMPARE(bar->maximum() > 0, scrolls);

@@ -4,11 +4,11 @@
 #include "ContentServer.h"
 #include "ViewTestPlatform.h"
 #include "app/Startup.h"
-#include "widgets/WLoad.h"
-#include "widgets/BButton.h"
-#include "downloads/SDownloader.h"
-#include "downloads/SDownloads.h"
-#include "downloads/WDownload.h"
+#include "widgets/Spinner.h"
+#include "widgets/IconButton.h"
+#include "downloads/DownloadWorker.h"
+#include "downloads/DownloadsPage.h"
+#include "downloads/DownloadRow.h"
 #include "store/AppGlobals.h"
 #include "store/BrandConfig.h"
 #include "store/Database.h"
@@ -71,8 +71,8 @@ class TestDownloads : public QObject {
     QDateTime m_now = At(12);
     QTranslator m_translator;
 
-    std::unique_ptr<SDownloads> Page(int retrySteps = 2, int timeoutMs = 0) {
-        auto page = std::make_unique<SDownloads>();
+    std::unique_ptr<DownloadsPage> Page(int retrySteps = 2, int timeoutMs = 0) {
+        auto page = std::make_unique<DownloadsPage>();
         page->SetClock([this] { return m_now; });
         QMetaObject::invokeMethod(
             page->worker(),
@@ -82,15 +82,15 @@ class TestDownloads : public QObject {
     }
     QByteArray Serve(int n, qint64 size) {
         const QByteArray bytes = ContentServer::RandomBytes(size).left(int(size));
-        m_srv.Put(SDownloads::FileName(Id(n), false), bytes);
+        m_srv.Put(DownloadsPage::FileName(Id(n), false), bytes);
         return bytes;
     }
-    QString Local(int n) const { return m_folder + "/" + SDownloads::FileName(Id(n), false); }
+    QString Local(int n) const { return m_folder + "/" + DownloadsPage::FileName(Id(n), false); }
     QByteArray LocalBytes(int n) const {
         QFile f(Local(n));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    void Add(SDownloads& page, int n, qint64 size, const QString& name = QString()) {
+    void Add(DownloadsPage& page, int n, qint64 size, const QString& name = QString()) {
         page.Add(m_lid, m_cid, Id(n), false, size, name.isEmpty() ? QString("Item %1").arg(n) : name);
     }
     QList<Req> Requests() {
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QFETCH(int, till);
         QFETCH(bool, inside);
         QFETCH(qint64, timerMs);
-        const SDownloads::WindowCheck c = SDownloads::Check(now, from, till);
+        const DownloadsPage::WindowCheck c = DownloadsPage::Check(now, from, till);
         QCOMPARE(c.inside, inside);
         QCOMPARE(c.timerMs, timerMs);
     }
@@ -233,7 +233,7 @@ private Q_SLOTS:
         ZoneScope tz(zone);
         const QDateTime now(day, time);
         QVERIFY(now.isValid());
-        const SDownloads::WindowCheck c = SDownloads::Check(now, from, till);
+        const DownloadsPage::WindowCheck c = DownloadsPage::Check(now, from, till);
         QCOMPARE(c.inside, inside);
         QCOMPARE(c.timerMs, timerMs);
     }
@@ -292,7 +292,7 @@ private Q_SLOTS:
         QCOMPARE(page->pauseIcon(), QString("pause_on"));
         QCOMPARE(page->timer()->interval(), 4 * 3600 * 1000);
         QVERIFY(Wait([&] { return QFileInfo(Local(1)).size() > 100000; }));
-        WDownload* row = page->rowOf(page->entries().value(0));
+        DownloadRow* row = page->rowOf(page->entries().value(0));
         QVERIFY(row->indicator() && row->indicator()->Spinning() && !row->indicator()->isHidden());
         QVERIFY(row->progressLabel()->text().endsWith('%'));
 
@@ -593,7 +593,7 @@ private Q_SLOTS:
         DownloadEntryPtr failed = page->entries().value(0);
         QVERIFY(Wait([&] { return failed->state > 0; }));
         QCOMPARE(failed->state, code);
-        WDownload* row = page->rowOf(failed);
+        DownloadRow* row = page->rowOf(failed);
         QVERIFY(row->errorMark() && !row->errorMark()->isHidden());
         QCOMPARE(row->errorMark()->toolTip(), tip);
         QVERIFY(row->indicator()->isHidden());
@@ -651,7 +651,7 @@ private Q_SLOTS:
         QCOMPARE(page->rowOf(entry)->errorMark()->toolTip(),
                  QString("There was not enough disk space to save the file."));
         QVERIFY(Requests().isEmpty());
-        QCOMPARE(QFileInfo(small + "/" + SDownloads::FileName(Id(5), false)).size(), 0);
+        QCOMPARE(QFileInfo(small + "/" + DownloadsPage::FileName(Id(5), false)).size(), 0);
     }
 
     // The volume fills up while the file is fetched: the short write aborts
@@ -673,7 +673,7 @@ private Q_SLOTS:
         QVERIFY(q.exec());
         m_srv.Faults(R"({"rules":[{"host":"dl*","rate":200000}]})");
         const QByteArray want = Serve(13, 700000);
-        const QString local = small + "/" + SDownloads::FileName(Id(13), false);
+        const QString local = small + "/" + DownloadsPage::FileName(Id(13), false);
         auto page = Page();
         page->SetWindow(0, 24);
         Add(*page, 13, 700000);
@@ -719,7 +719,7 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(want.left(60000));
         }
-        auto page = Page(SDownloader::retrySteps, 300); // the real 15 s pause
+        auto page = Page(DownloadWorker::retrySteps, 300); // the real 15 s pause
         page->SetWindow(0, 24);
         Add(*page, 6, 150000);
         QTest::qWait(800); // the request has timed out: the worker sleeps
@@ -804,7 +804,7 @@ private Q_SLOTS:
         q.addBindValue(otherCid);
         q.addBindValue(Id(10));
         QVERIFY(q.exec());
-        const QString cwdFile = QDir::current().filePath(SDownloads::FileName(Id(10), false));
+        const QString cwdFile = QDir::current().filePath(DownloadsPage::FileName(Id(10), false));
         auto page = Page();
         QCOMPARE(page->entries().size(), 1);
         QVERIFY(page->emptyNotice()->isHidden());
@@ -816,7 +816,7 @@ private Q_SLOTS:
         QCOMPARE(StoredRows(), 0);
         QVERIFY(Requests().isEmpty());
         QVERIFY(!QFile::exists(cwdFile));
-        QVERIFY(!QFile::exists(m_folder + "/" + SDownloads::FileName(Id(10), false)));
+        QVERIFY(!QFile::exists(m_folder + "/" + DownloadsPage::FileName(Id(10), false)));
         QVERIFY(!page->emptyNotice()->isHidden());
     }
 
@@ -839,7 +839,7 @@ private Q_SLOTS:
         QCOMPARE(page->entries().size(), 1);
         QCOMPARE(StoredRows(), 1);
         QVERIFY(page->emptyNotice()->isHidden());
-        WDownload* row = page->rowOf(page->entries().value(0));
+        DownloadRow* row = page->rowOf(page->entries().value(0));
         QVERIFY(row->nameLabel()->text().endsWith(QChar(0x2026)));
         QVERIFY(row->nameLabel()->fontMetrics().horizontalAdvance(row->nameLabel()->text()) <= 200);
         QCOMPARE(row->nameLabel()->toolTip(), longName);
@@ -865,7 +865,7 @@ private Q_SLOTS:
 
         // Delete through the window: the button at its centre.
         QTest::qWait(50);
-        BButton* del = row->deleteButton();
+        IconButton* del = row->deleteButton();
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
         const QPoint centre = del->mapTo(page.get(), del->rect().center());
         QVERIFY(!del->size().isEmpty());

@@ -5,21 +5,21 @@
 // queue, which completes the same file.
 #include "TestMain.h"
 #include "ContentServer.h"
-#include "widgets/WDialog.h"
-#include "app/Win.h"
-#include "widgets/BButton.h"
-#include "course/SCourse.h"
-#include "course/SCourses.h"
-#include "course/WAddCourse.h"
-#include "course/WMedia.h"
-#include "course/WSide.h"
-#include "downloads/SDownloader.h"
-#include "downloads/SDownloads.h"
-#include "downloads/WDownload.h"
+#include "widgets/MessageDialog.h"
+#include "app/MainWindow.h"
+#include "widgets/IconButton.h"
+#include "course/CoursePage.h"
+#include "course/LibraryPage.h"
+#include "course/AddCourseForm.h"
+#include "course/MediaRow.h"
+#include "course/SidePanel.h"
+#include "downloads/DownloadWorker.h"
+#include "downloads/DownloadsPage.h"
+#include "downloads/DownloadRow.h"
 #include "media/Decoder.h"
 #include "store/Database.h"
 #include "store/Settings.h"
-#include "widgets/WLoad.h"
+#include "widgets/Spinner.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -90,20 +90,20 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(Database::Open(dir.filePath("data")));
         const QString folder = dir.filePath("course");
-        QCOMPARE(WAddCourse::Store(lid, cid, folder), WAddCourse::Ok);
+        QCOMPARE(AddCourseForm::Store(lid, cid, folder), AddCourseForm::Ok);
         Settings settings;
         Settings::setInstance(&settings);
         settings.SetLanguage("English");
         settings.ltr = true;
         m_srv.Faults(QString(R"({"rules":[{"host":"dl0","rate":%1}]})").arg(m_audio.size() / 20).toUtf8());
 
-        Win win;
+        MainWindow win;
         QVERIFY(QTest::qWaitForWindowExposed(&win));
-        SDownloads* queue = win.downloads();
+        DownloadsPage* queue = win.downloads();
         queue->SetWindow(0, 24);
         win.Course(lid, cid);
         QTRY_VERIFY_WITH_TIMEOUT(win.sidePanel()->coursePage()->isVisible(), 20000);
-        WMedia* row = win.sidePanel()->coursePage()->findChildren<WMedia*>().value(0);
+        MediaRow* row = win.sidePanel()->coursePage()->findChildren<MediaRow*>().value(0);
         QVERIFY(row);
         const QString file = folder + "/" + m_id + ".velo";
         win.AddDownload(row, false);
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QPushButton* confirm = nullptr;
         QTRY_VERIFY(confirm = [] {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<WDialog*>(w); d && d->isVisible())
+                if (auto* d = qobject_cast<MessageDialog*>(w); d && d->isVisible())
                     for (QPushButton* b : d->findChildren<QPushButton*>())
                         if (b->text() == "Delete File") return b;
             return static_cast<QPushButton*>(nullptr);
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(Database::Open(dir.filePath("data")));
         const QString folder = dir.filePath("course");
-        QCOMPARE(WAddCourse::Store(lid, cid, folder), WAddCourse::Ok);
+        QCOMPARE(AddCourseForm::Store(lid, cid, folder), AddCourseForm::Ok);
         Settings settings;
         Settings::setInstance(&settings);
         settings.SetLanguage("English");
@@ -163,9 +163,9 @@ private Q_SLOTS:
         // the item's own servers (dl2, dl3) at full speed.
         m_srv.Faults(QString(R"({"rules":[{"host":"dl0","rate":%1}]})").arg(m_audio.size() / 20).toUtf8());
 
-        Win win;
+        MainWindow win;
         QVERIFY(QTest::qWaitForWindowExposed(&win));
-        SDownloads* queue = win.downloads();
+        DownloadsPage* queue = win.downloads();
         QVERIFY(queue);
         QCOMPARE(queue->parentWidget(), win.sidePanel());
         queue->SetWindow(0, 24); // what the settings page does with a stored window
@@ -182,7 +182,7 @@ private Q_SLOTS:
 
         win.Course(lid, cid);
         QTRY_VERIFY_WITH_TIMEOUT(win.sidePanel()->coursePage()->isVisible(), 20000);
-        WMedia* row = win.sidePanel()->coursePage()->findChildren<WMedia*>().value(0);
+        MediaRow* row = win.sidePanel()->coursePage()->findChildren<MediaRow*>().value(0);
         QVERIFY(row);
         const QString file = folder + "/" + m_id + ".velo";
 

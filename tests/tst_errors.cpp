@@ -3,7 +3,7 @@
 // do.
 #include "TestMain.h"
 #include "ViewTestPlatform.h"
-#include "view/MError.h"
+#include "view/ErrorOverlay.h"
 #include "store/AppGlobals.h"
 
 #include <QApplication>
@@ -22,7 +22,7 @@ class TestErrors : public QObject {
 private:
     QTranslator m_english;
     QWidget m_area;
-    MError* m_error = nullptr;
+    ErrorOverlay* m_error = nullptr;
 
     int shownButtons() const {
         int b = 0;
@@ -39,7 +39,7 @@ private Q_SLOTS:
         QCoreApplication::installTranslator(&m_english);
         siteBase = QStringLiteral("www.tarsilo.test/en");
         m_area.resize(640, 400);
-        m_error = new MError(&m_area);
+        m_error = new ErrorOverlay(&m_area);
         m_error->setGeometry(0, 0, 640, 400);
         m_area.show();
     }
@@ -178,9 +178,9 @@ private Q_SLOTS:
 
     void buttonsEmitAndHelpOpens() {
         RecordingPlatform platform;
-        QSignalSpy retry(m_error, &MError::Retry);
-        QSignalSpy redownload(m_error, &MError::Redownload);
-        QSignalSpy exam(m_error, &MError::GoToExam);
+        QSignalSpy retry(m_error, &ErrorOverlay::Retry);
+        QSignalSpy redownload(m_error, &ErrorOverlay::Redownload);
+        QSignalSpy exam(m_error, &ErrorOverlay::GoToExam);
 
         m_error->Show(602, -5);
         QTest::mouseClick(m_error->retryButton(), Qt::LeftButton);

@@ -6,13 +6,13 @@
 // in the English one (English texts, left to right), with each question and
 // option read as plain text in its own direction.
 #include "TestMain.h"
-#include "widgets/BLoad.h"
+#include "widgets/BusyButton.h"
 #include "model/CourseModel.h"
-#include "course/LImage.h"
-#include "course/MExam.h"
-#include "course/WExam.h"
-#include "course/WQuestion.h"
-#include "course/WinApi.h"
+#include "course/FittedPicture.h"
+#include "course/ExamOverlay.h"
+#include "course/ExamRow.h"
+#include "course/QuestionView.h"
+#include "course/PanelHost.h"
 #include "app/Startup.h"
 #include "net/ExamStartCheck.h"
 #include "platform/Platform.h"
@@ -39,15 +39,15 @@
 
 namespace {
 
-class FakeWin : public WinApi {
+class FakeHost : public PanelHost {
 public:
-    QFont font = WinApi::MakeLargeFont();
+    QFont font = PanelHost::MakeLargeFont();
     void Course(const QByteArray&, const QByteArray&) override {}
     void CloseCourse(int, int, const QString&) override {}
-    void OpenRow(WContent*) override {}
+    void OpenRow(ContentRow*) override {}
     void ShowIdle() override {}
-    void AddDownload(WMedia*, bool) override {}
-    void DeleteMediaFiles(WMedia*) override {}
+    void AddDownload(MediaRow*, bool) override {}
+    void DeleteMediaFiles(MediaRow*) override {}
     bool DbError(const QSqlError&) override { return false; }
     QFont LargeFont() const override { return font; }
     QPixmap Icon(const QString&) const override { return {}; }
@@ -91,9 +91,9 @@ QJsonObject ExamItem(int questions, int time, int mark, int wait, bool online, b
 // The overlay with its doubles: a clock the test sets, recorded reports and a
 // start check that answers what the test says.
 struct Fixture {
-    FakeWin win;
-    MExam overlay;
-    std::unique_ptr<WExam> exam;
+    FakeHost win;
+    ExamOverlay overlay;
+    std::unique_ptr<ExamRow> exam;
     qint64 now = 1'800'000'000;
     QVector<QByteArray> reports;
     QVector<QByteArray> checks; // exam ids asked
@@ -102,14 +102,14 @@ struct Fixture {
 
     explicit Fixture(const QJsonObject& item, bool passed = false) {
         overlay.SetClock([this] { return now; });
-        overlay.SetReport([this](WExam*, const QByteArray& r) { reports << r; });
-        overlay.SetStartCheck([this](const QByteArray& id, const MExam::CheckReply& reply) {
+        overlay.SetReport([this](ExamRow*, const QByteArray& r) { reports << r; });
+        overlay.SetStartCheck([this](const QByteArray& id, const ExamOverlay::CheckReply& reply) {
             checks << id;
             reply(checkFails, xwait);
         });
         const QJsonObject user = passed ? QJsonObject{{"exams", QJsonArray{kExam}}} : QJsonObject();
         const CourseListing list = CourseModel::List(QJsonArray{item}, user);
-        exam = std::make_unique<WExam>(&win, list.rows.at(0), nullptr, nullptr);
+        exam = std::make_unique<ExamRow>(&win, list.rows.at(0), nullptr, nullptr);
         overlay.resize(600, 500);
         overlay.Show(exam.get());
     }
@@ -127,7 +127,7 @@ struct Fixture {
 };
 
 qint64 StoredWaitStart() {
-    return MExam::ReadWaitStart(CourseModel::ItemId(kExam));
+    return ExamOverlay::ReadWaitStart(CourseModel::ItemId(kExam));
 }
 
 } // namespace
@@ -189,8 +189,8 @@ private Q_SLOTS:
         QFETCH(int, mark);
         QFETCH(int, percent);
         QFETCH(bool, passed);
-        QCOMPARE(MExam::Percent(correct, total), percent);
-        QCOMPARE(MExam::Passed(correct, total, mark), passed);
+        QCOMPARE(ExamOverlay::Percent(correct, total), percent);
+        QCOMPARE(ExamOverlay::Passed(correct, total, mark), passed);
     }
 
     void waitText_data() {
@@ -206,19 +206,19 @@ private Q_SLOTS:
     void waitText() {
         QFETCH(int, minutes);
         QFETCH(QString, text);
-        QCOMPARE(MExam::WaitText(minutes), text);
+        QCOMPARE(ExamOverlay::WaitText(minutes), text);
         ExamSettings s;
         s.wait = minutes;
-        QVERIFY(MExam::Badges(s, false, false).contains(QStringLiteral(" شرکت مجدد: ") + text + "</span>"));
+        QVERIFY(ExamOverlay::Badges(s, false, false).contains(QStringLiteral(" شرکت مجدد: ") + text + "</span>"));
     }
 
     void badges() {
         ExamSettings s;
-        QCOMPARE(MExam::Badges(s, false, false), QString());
+        QCOMPARE(ExamOverlay::Badges(s, false, false), QString());
         s.mark = 60;
         s.time = 2;
         s.wait = 61;
-        const QString all = MExam::Badges(s, true, true);
+        const QString all = ExamOverlay::Badges(s, true, true);
         QCOMPARE(all,
                  QStringLiteral(
                      "<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>\u200F"
@@ -247,7 +247,7 @@ private Q_SLOTS:
     void countdown() {
         QFETCH(qint64, seconds);
         QFETCH(QString, text);
-        QCOMPARE(MExam::CountdownText(seconds), text);
+        QCOMPARE(ExamOverlay::CountdownText(seconds), text);
     }
 
     // Scoring on the page: the report bytes, the passed flag, what shows.
@@ -295,7 +295,7 @@ private Q_SLOTS:
             expected[12] = char(correct);
             QCOMPARE(f.reports[0].toHex(), expected.toHex());
         }
-        const bool passedNow = MExam::Passed(std::count(answers.begin(), answers.end(), 0), 4, mark);
+        const bool passedNow = ExamOverlay::Passed(std::count(answers.begin(), answers.end(), 0), 4, mark);
         QVERIFY(f.overlay.result()->isVisibleTo(&f.overlay));
         QVERIFY(f.overlay.result()->text().contains(passedNow ? "#098" : "#B05"));
         QVERIFY(f.overlay.result()->text().contains(
@@ -309,7 +309,7 @@ private Q_SLOTS:
         QVERIFY(!f.overlay.endButton()->isVisibleTo(&f.overlay));
         // The next attempt starts without choices and without green answers.
         f.overlay.Start();
-        for (WQuestion* q : f.overlay.questions())
+        for (QuestionView* q : f.overlay.questions())
             QCOMPARE(q->chosen(), -1);
         QCOMPARE(f.overlay.questionBox()->styleSheet(), QString());
     }
@@ -440,8 +440,8 @@ private Q_SLOTS:
     void startCheckAnsweringLate() {
         // The answer of an exam no longer shown changes nothing.
         Fixture f(ExamItem(1, 0, 50, 0, true));
-        MExam::CheckReply pending;
-        f.overlay.SetStartCheck([&](const QByteArray&, const MExam::CheckReply& r) { pending = r; });
+        ExamOverlay::CheckReply pending;
+        f.overlay.SetStartCheck([&](const QByteArray&, const ExamOverlay::CheckReply& r) { pending = r; });
         f.overlay.Start();
         QVERIFY(f.overlay.startButton()->Busy());
         f.overlay.Start(); // ignored while busy
@@ -474,7 +474,7 @@ private Q_SLOTS:
         f.overlay.Show(f.exam.get());
         QCOMPARE(f.overlay.page(), page);
         QVERIFY(f.exam->running());
-        for (WQuestion* q : f.overlay.questions())
+        for (QuestionView* q : f.overlay.questions())
             QCOMPARE(q->chosen(), -1);
         f.overlay.End();
     }
@@ -486,7 +486,7 @@ private Q_SLOTS:
         std::map<std::array<int, 4>, int> counts;
         const int draws = 48000;
         for (int i = 0; i < draws; ++i)
-            ++counts[WQuestion::Shuffle(rng)];
+            ++counts[QuestionView::Shuffle(rng)];
         QCOMPARE(int(counts.size()), 24);
         const double expected = draws / 24.0;
         double chi2 = 0;
@@ -503,11 +503,11 @@ private Q_SLOTS:
     void optionGrid() {
         QRandomGenerator rng(7);
         QRandomGenerator copy(7);
-        const auto places = WQuestion::Shuffle(copy);
+        const auto places = QuestionView::Shuffle(copy);
         const QJsonObject q{{"_id", QuestionId(1)},
                             {"desc", "<b>Pick</b>"},
                             {"opts", QJsonArray{"zero", "one", "two", "three", "four"}}};
-        WQuestion w(3, q, m_dir.path(), nullptr, &rng);
+        QuestionView w(3, q, m_dir.path(), nullptr, &rng);
         QCOMPARE(w.places(), places);
         QCOMPARE(w.buttons()->buttons().size(), 4);
         auto* grid = qobject_cast<QGridLayout*>(w.findChild<QWidget*>("answers")->layout());
@@ -521,7 +521,7 @@ private Q_SLOTS:
         QCOMPARE(w.id(), CourseModel::ItemId(QuestionId(1)));
         QVERIFY(!w.image());
         // No "opts": nothing to choose.
-        WQuestion bare(1, QJsonObject{{"_id", QuestionId(2)}}, m_dir.path());
+        QuestionView bare(1, QJsonObject{{"_id", QuestionId(2)}}, m_dir.path());
         QVERIFY(bare.buttons()->buttons().isEmpty());
         QCOMPARE(bare.chosen(), -1);
     }
@@ -531,7 +531,7 @@ private Q_SLOTS:
     void optionTextChooses() {
         const QJsonObject q{
             {"_id", QuestionId(1)}, {"desc", "Pick"}, {"opts", QJsonArray{"zero", "one", "two"}}};
-        WQuestion w(1, q, m_dir.path());
+        QuestionView w(1, q, m_dir.path());
         w.resize(600, 200);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -631,16 +631,16 @@ private Q_SLOTS:
     // English badges say one minute, one hour, one day in the singular.
     void englishWaitTexts() {
         Interface(true);
-        QCOMPARE(MExam::WaitText(1), QStringLiteral("1 minute"));
-        QCOMPARE(MExam::WaitText(60), QStringLiteral("60 minutes"));
-        QCOMPARE(MExam::WaitText(61), QStringLiteral("1 hour"));
-        QCOMPARE(MExam::WaitText(90), QStringLiteral("2 hours"));
-        QCOMPARE(MExam::WaitText(1441), QStringLiteral("1 day"));
-        QCOMPARE(MExam::WaitText(5000), QStringLiteral("3 days"));
+        QCOMPARE(ExamOverlay::WaitText(1), QStringLiteral("1 minute"));
+        QCOMPARE(ExamOverlay::WaitText(60), QStringLiteral("60 minutes"));
+        QCOMPARE(ExamOverlay::WaitText(61), QStringLiteral("1 hour"));
+        QCOMPARE(ExamOverlay::WaitText(90), QStringLiteral("2 hours"));
+        QCOMPARE(ExamOverlay::WaitText(1441), QStringLiteral("1 day"));
+        QCOMPARE(ExamOverlay::WaitText(5000), QStringLiteral("3 days"));
         ExamSettings s;
         s.time = 30;
-        QVERIFY(MExam::Badges(s, true, false).contains(QStringLiteral("\uE004 Passed</span>")));
-        QVERIFY(MExam::Badges(s, true, false).contains(QStringLiteral("\uE000 Duration: 30 minutes</span>")));
+        QVERIFY(ExamOverlay::Badges(s, true, false).contains(QStringLiteral("\uE004 Passed</span>")));
+        QVERIFY(ExamOverlay::Badges(s, true, false).contains(QStringLiteral("\uE000 Duration: 30 minutes</span>")));
     }
 
     void questionPicture_data() {
@@ -660,12 +660,12 @@ private Q_SLOTS:
         picture.fill(Qt::blue);
         QVERIFY(picture.save(data + "/q.png"));
         QVERIFY(picture.save(m_dir.filePath("outside.png")));
-        WQuestion w(1, QJsonObject{{"_id", QuestionId(1)}, {"img", name}, {"opts", QJsonArray{"a"}}}, data);
+        QuestionView w(1, QJsonObject{{"_id", QuestionId(1)}, {"img", name}, {"opts", QJsonArray{"a"}}}, data);
         QVERIFY(w.image());
         QCOMPARE(w.image()->objectName(), QStringLiteral("image"));
         QCOMPARE(w.image()->pictureWidth(), pictureWidth);
         // The picture keeps its proportions at any width; an empty one keeps its height.
-        LImage image(pictureWidth ? data + "/q.png" : m_dir.filePath("none.png"));
+        FittedPicture image(pictureWidth ? data + "/q.png" : m_dir.filePath("none.png"));
         image.show();
         image.resize(300, 10);
         QCOMPARE(image.height(), pictureWidth ? 150 : 10);

@@ -7,34 +7,34 @@
 // and the window's close, and the text page fits its pictures at two widths.
 // Pictures go to <build>/screens/exam-*.png.
 #include "TestMain.h"
-#include "widgets/BLoad.h"
-#include "view/MError.h"
+#include "widgets/BusyButton.h"
+#include "view/ErrorOverlay.h"
 #include "app/Startup.h"
 #include "widgets/StyleSheet.h"
-#include "widgets/WDialog.h"
-#include "app/Win.h"
-#include "widgets/BButton.h"
+#include "widgets/MessageDialog.h"
+#include "app/MainWindow.h"
+#include "widgets/IconButton.h"
 #include "model/CourseModel.h"
-#include "course/LImage.h"
-#include "course/MExam.h"
-#include "course/MText.h"
-#include "course/SCourse.h"
-#include "course/WAddCourse.h"
-#include "course/WContent.h"
-#include "course/WExam.h"
-#include "course/WQuestion.h"
-#include "course/WSegHead.h"
-#include "course/WSegment.h"
-#include "course/SCourses.h"
-#include "course/WSide.h"
-#include "course/WText.h"
+#include "course/FittedPicture.h"
+#include "course/ExamOverlay.h"
+#include "course/TextOverlay.h"
+#include "course/CoursePage.h"
+#include "course/AddCourseForm.h"
+#include "course/ContentRow.h"
+#include "course/ExamRow.h"
+#include "course/QuestionView.h"
+#include "course/SegmentHead.h"
+#include "course/SegmentView.h"
+#include "course/LibraryPage.h"
+#include "course/SidePanel.h"
+#include "course/TextRow.h"
 #include "media/Decoder.h"
 #include "net/UploadQueue.h"
 #include "net/UserRecords.h"
 #include "store/Database.h"
 #include "store/Settings.h"
-#include "view/WHead.h"
-#include "view/WMain.h"
+#include "view/HeadBar.h"
+#include "view/PlaybackArea.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -125,16 +125,16 @@ void ClickAt(QWidget* window, QWidget* w) {
     QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, inWindow));
 }
 
-template <class T> T* Row(SCourse* page, const QByteArray& id) {
-    for (WContent* row : page->rows())
+template <class T> T* Row(CoursePage* page, const QByteArray& id) {
+    for (ContentRow* row : page->rows())
         if (row->id() == id) return qobject_cast<T*>(row);
     return nullptr;
 }
 
 // Brings a row of the course page into view (opening its segment) and clicks it.
-void OpenRow(Win* win, WContent* row) {
+void OpenRow(MainWindow* win, ContentRow* row) {
     QVERIFY(row);
-    if (WSegment* s = row->segment()) {
+    if (SegmentView* s = row->segment()) {
         if (!s->expanded()) {
             win->sidePanel()->coursePage()->scrollArea()->ensureWidgetVisible(s->head());
             QTest::qWait(20);
@@ -149,7 +149,7 @@ void OpenRow(Win* win, WContent* row) {
 }
 
 // Picks option k of a question: scrolled into view, then clicked.
-void Choose(Win* win, MExam* exam, WQuestion* q, int k) {
+void Choose(MainWindow* win, ExamOverlay* exam, QuestionView* q, int k) {
     QAbstractButton* radio = q->buttons()->button(k);
     QVERIFY(radio);
     exam->ensureWidgetVisible(radio, 10, 90); // clear of the side-panel toggle
@@ -158,14 +158,14 @@ void Choose(Win* win, MExam* exam, WQuestion* q, int k) {
     QTRY_COMPARE(q->chosen(), k);
 }
 
-void ClickButton(Win* win, QScrollArea* area, QWidget* button) {
+void ClickButton(MainWindow* win, QScrollArea* area, QWidget* button) {
     area->ensureWidgetVisible(button, 10, 90);
     QTest::qWait(20);
     ClickAt(win, button);
 }
 
-WDialog* OpenDialog(QWidget* win) {
-    for (WDialog* d : win->findChildren<WDialog*>())
+MessageDialog* OpenDialog(QWidget* win) {
+    for (MessageDialog* d : win->findChildren<MessageDialog*>())
         if (d->isVisible()) return d;
     return nullptr;
 }
@@ -187,7 +187,7 @@ void FullyShown(QWidget* window, QWidget* w) {
 
 // The part of a page where its content shows keeps clear of the head bar and
 // of the side-panel toggle.
-void ClearOfControls(WMain* area, QAbstractScrollArea* page) {
+void ClearOfControls(PlaybackArea* area, QAbstractScrollArea* page) {
     const QRect shown(page->viewport()->mapTo(area, QPoint()), page->viewport()->size());
     QVERIFY(!shown.isEmpty());
     QVERIFY2(!shown.intersects(area->head()->geometry()), "the page runs under the head bar");
@@ -222,7 +222,7 @@ private Q_SLOTS:
         m_lid = QByteArray::fromHex(m_lidHex.toLatin1());
         m_cid = QByteArray::fromHex(env["CID"].toLatin1());
         QVERIFY(Database::Open(m_dir.filePath("data")));
-        QCOMPARE(WAddCourse::Store(m_lid, m_cid, m_dir.filePath("course")), WAddCourse::Ok);
+        QCOMPARE(AddCourseForm::Store(m_lid, m_cid, m_dir.filePath("course")), AddCourseForm::Ok);
         m_settings = std::make_unique<Settings>();
         Settings::setInstance(m_settings.get());
         m_settings->SetLanguage("English");
@@ -242,17 +242,17 @@ private Q_SLOTS:
 };
 
 void TestExamWindow::examsAndPages() {
-    Win win;
+    MainWindow win;
     win.resize(1100, 720);
     QVERIFY(QTest::qWaitForWindowExposed(&win));
-    SCourse* page = win.sidePanel()->coursePage();
-    MExam* exam = win.playbackArea()->exam();
-    MError* error = win.playbackArea()->error();
+    CoursePage* page = win.sidePanel()->coursePage();
+    ExamOverlay* exam = win.playbackArea()->exam();
+    ErrorOverlay* error = win.playbackArea()->error();
 
     win.Course(m_lid, m_cid);
     QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && !page->rows().isEmpty(), 20000);
-    auto* gate = Row<WExam>(page, kGateExam);
-    auto* video = Row<WContent>(page, kLongVideo);
+    auto* gate = Row<ExamRow>(page, kGateExam);
+    auto* video = Row<ContentRow>(page, kLongVideo);
     QVERIFY(gate && video);
     QCOMPARE(video->gate(), gate);
     QVERIFY(!gate->passed());
@@ -278,18 +278,18 @@ void TestExamWindow::examsAndPages() {
     QTRY_VERIFY(gate->running());
     QVERIFY(exam->questionBox()->isVisible());
     QVERIFY(exam->clock()->isHidden()); // untimed
-    for (WQuestion* q : exam->questions())
+    for (QuestionView* q : exam->questions())
         Choose(&win, exam, q, 0);
     // The question with a picture shows it in its proportions.
-    WQuestion* pictured = exam->questions()[1];
+    QuestionView* pictured = exam->questions()[1];
     QVERIFY(pictured->image() && pictured->image()->pixmap(Qt::ReturnByValue).width() == 320);
     exam->ensureWidgetVisible(pictured, 10, 10);
     QTest::qWait(50);
     Save(&win, "exam-running.png");
 
     // While it runs: no other row, no closing.
-    OpenRow(&win, Row<WContent>(page, kTextPage));
-    WDialog* dialog = nullptr;
+    OpenRow(&win, Row<ContentRow>(page, kTextPage));
+    MessageDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = OpenDialog(&win)) != nullptr);
     QVERIFY(qobject_cast<QLabel*>(dialog->body())->text().contains("The exam is not over."));
     QVERIFY(exam->isVisible());
@@ -314,7 +314,7 @@ void TestExamWindow::examsAndPages() {
 
     // The report reaches the server: exam id, 4 right, the four answers.
     QByteArray report = kGateExam + char(4);
-    for (WQuestion* q : exam->questions())
+    for (QuestionView* q : exam->questions())
         report += q->id() + char(0);
     QTRY_VERIFY_WITH_TIMEOUT(!Posted(111).isEmpty(), 10000);
     const QByteArray body = Posted(111).last();
@@ -332,7 +332,7 @@ void TestExamWindow::examsAndPages() {
 
     // The online exam: the server still holds a wait of 120 s.
     QVERIFY(PostFaults("{\"xwait\": {\"" + kOnlineExam.toHex() + "\": 120}}"));
-    auto* online = Row<WExam>(page, kOnlineExam);
+    auto* online = Row<ExamRow>(page, kOnlineExam);
     OpenRow(&win, online);
     QTRY_VERIFY(exam->isVisible() && exam->exam() == online);
     QVERIFY(exam->badges()->text().contains(QStringLiteral("Duration: 5 minutes")));
@@ -347,7 +347,7 @@ void TestExamWindow::examsAndPages() {
     QVERIFY(PostFaults("{}"));
 
     // The timed exam: its clock shows in the corner.
-    auto* timed = Row<WExam>(page, kTimedExam);
+    auto* timed = Row<ExamRow>(page, kTimedExam);
     OpenRow(&win, timed);
     QTRY_VERIFY(exam->exam() == timed);
     ClickButton(&win, exam, exam->startButton());
@@ -360,8 +360,8 @@ void TestExamWindow::examsAndPages() {
     QVERIFY(exam->clock()->isHidden());
 
     // The text page at two widths: pictures fit, side by side ones share a line.
-    OpenRow(&win, Row<WContent>(page, kTextPage));
-    MText* text = win.playbackArea()->text();
+    OpenRow(&win, Row<ContentRow>(page, kTextPage));
+    TextOverlay* text = win.playbackArea()->text();
     QTRY_VERIFY(text->isVisible());
     QCOMPARE(text->images().size(), 3);
     auto width = [text](int i) {
@@ -412,14 +412,14 @@ void TestExamWindow::farsiTextPage() {
     QCoreApplication::installTranslator(&farsi);
     m_settings->SetLanguage("Farsi");
     m_settings->ltr = false;
-    Win win;
+    MainWindow win;
     win.resize(900, 640);
     QVERIFY(QTest::qWaitForWindowExposed(&win));
-    SCourse* page = win.sidePanel()->coursePage();
+    CoursePage* page = win.sidePanel()->coursePage();
     win.Course(m_lid, m_cid);
     QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && !page->rows().isEmpty(), 20000);
-    OpenRow(&win, Row<WContent>(page, kTextPage));
-    MText* text = win.playbackArea()->text();
+    OpenRow(&win, Row<ContentRow>(page, kTextPage));
+    TextOverlay* text = win.playbackArea()->text();
     QTRY_VERIFY(text->isVisible());
     QCOMPARE(text->layoutDirection(), Qt::RightToLeft);
     QVERIFY(text->toPlainText().contains(QStringLiteral("یادداشت فارسی")));
@@ -447,26 +447,26 @@ void TestExamWindow::nothingCovered() {
     QFETCH(bool, fullScreen);
     QFETCH(bool, ltr);
     m_settings->ltr = ltr;
-    Win win;
+    MainWindow win;
     win.resize(900, 600);
     if (fullScreen) win.showFullScreen();
     QVERIFY(QTest::qWaitForWindowExposed(&win));
-    SCourse* page = win.sidePanel()->coursePage();
-    WMain* area = win.playbackArea();
-    MExam* exam = area->exam();
+    CoursePage* page = win.sidePanel()->coursePage();
+    PlaybackArea* area = win.playbackArea();
+    ExamOverlay* exam = area->exam();
     win.Course(m_lid, m_cid);
     QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && !page->rows().isEmpty(), 20000);
 
-    OpenRow(&win, Row<WExam>(page, kGateExam));
+    OpenRow(&win, Row<ExamRow>(page, kGateExam));
     QTRY_VERIFY(exam->isVisible());
     ClickButton(&win, exam, exam->startButton());
     QTRY_VERIFY(exam->questionBox()->isVisible());
     ClearOfControls(area, exam);
     // Every first option is right: the pass leaves the exam free for the next row.
-    for (WQuestion* q : exam->questions())
+    for (QuestionView* q : exam->questions())
         Choose(&win, exam, q, 0);
     QAbstractButton* last = nullptr;
-    for (WQuestion* q : exam->questions())
+    for (QuestionView* q : exam->questions())
         for (QAbstractButton* b : q->buttons()->buttons())
             last = b;
     QScrollBar* bar = exam->verticalScrollBar();
@@ -479,8 +479,8 @@ void TestExamWindow::nothingCovered() {
     QTRY_VERIFY(!exam->questions().isEmpty() && exam->result()->isVisible());
     if (!fullScreen && ltr) Save(&win, "exam-end-900x600.png");
 
-    OpenRow(&win, Row<WContent>(page, kTextPage));
-    MText* text = area->text();
+    OpenRow(&win, Row<ContentRow>(page, kTextPage));
+    TextOverlay* text = area->text();
     QTRY_VERIFY(text->isVisible());
     ClearOfControls(area, text);
     m_settings->ltr = true;
@@ -492,11 +492,11 @@ void TestExamWindow::nothingCovered() {
 // "Start Exam". The version notice, answered while a timed exam runs, waits
 // for the exam's end instead of covering it.
 void TestExamWindow::lateAnswers() {
-    QVERIFY(MExam::WriteWaitStart(kOnlineExam, 0)); // no retake wait left from earlier runs
+    QVERIFY(ExamOverlay::WriteWaitStart(kOnlineExam, 0)); // no retake wait left from earlier runs
     QVERIFY(PostFaults(R"({"rules": [{"host": "app", "path": "/player/", "hang": 15},
                                      {"host": "app", "kind": 50, "hang": 3}],
                            "version": "30-35"})"));
-    Win win;
+    MainWindow win;
     win.resize(1100, 720);
     // The replies of the checks, as the window's client ends them.
     int posts = 0;
@@ -506,15 +506,15 @@ void TestExamWindow::lateAnswers() {
         if (r->url().path().endsWith("/player/")) versionAnswered = true;
     });
     QVERIFY(QTest::qWaitForWindowExposed(&win));
-    SCourse* page = win.sidePanel()->coursePage();
-    MExam* exam = win.playbackArea()->exam();
-    MError* error = win.playbackArea()->error();
+    CoursePage* page = win.sidePanel()->coursePage();
+    ExamOverlay* exam = win.playbackArea()->exam();
+    ErrorOverlay* error = win.playbackArea()->error();
     win.Course(m_lid, m_cid);
     QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && !page->rows().isEmpty(), 20000);
     const int refreshPosts = posts;
 
-    auto* online = Row<WExam>(page, kOnlineExam);
-    auto* textRow = Row<WContent>(page, kTextPage);
+    auto* online = Row<ExamRow>(page, kOnlineExam);
+    auto* textRow = Row<ContentRow>(page, kTextPage);
     QVERIFY(online && textRow);
     OpenRow(&win, online);
     QTRY_VERIFY(exam->isVisible() && exam->exam() == online);
@@ -533,7 +533,7 @@ void TestExamWindow::lateAnswers() {
     QVERIFY(exam->startButton()->isVisible());
     QVERIFY(!online->running());
 
-    auto* timed = Row<WExam>(page, kTimedExam);
+    auto* timed = Row<ExamRow>(page, kTimedExam);
     OpenRow(&win, timed);
     QTRY_VERIFY(exam->exam() == timed);
     ClickButton(&win, exam, exam->startButton());
@@ -562,23 +562,23 @@ void TestExamWindow::queuedPassSurvivesRefresh() {
         QDateTime::currentMSecsSinceEpoch() % 100000000000000000LL, 20, 10, QLatin1Char('0'));
     QVERIFY(MakeLibrary(m_pub, lidHex, env["CID"], env["LID"]));
     const QByteArray lid = QByteArray::fromHex(lidHex.toLatin1());
-    QCOMPARE(WAddCourse::Store(lid, m_cid, m_dir.filePath("course2")), WAddCourse::Ok);
+    QCOMPARE(AddCourseForm::Store(lid, m_cid, m_dir.filePath("course2")), AddCourseForm::Ok);
     QVERIFY(PostFaults(R"({"rules": [{"host": "app", "kind": 111, "status": 500}]})"));
-    Win win;
+    MainWindow win;
     win.resize(1100, 720);
     QVERIFY(QTest::qWaitForWindowExposed(&win));
-    SCourse* page = win.sidePanel()->coursePage();
-    MExam* exam = win.playbackArea()->exam();
+    CoursePage* page = win.sidePanel()->coursePage();
+    ExamOverlay* exam = win.playbackArea()->exam();
     QSignalSpy sent(win.uploads(), &UploadQueue::Sent);
     win.Course(lid, m_cid);
     QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && !page->rows().isEmpty(), 20000);
-    auto* gate = Row<WExam>(page, kGateExam);
+    auto* gate = Row<ExamRow>(page, kGateExam);
     QVERIFY(gate && !gate->passed());
     OpenRow(&win, gate);
     QTRY_VERIFY(exam->isVisible() && exam->exam() == gate);
     ClickButton(&win, exam, exam->startButton());
     QTRY_VERIFY(gate->running());
-    for (WQuestion* q : exam->questions())
+    for (QuestionView* q : exam->questions())
         Choose(&win, exam, q, 0);
     ClickButton(&win, exam, exam->endButton());
     QTRY_VERIFY(!gate->running());
@@ -592,8 +592,8 @@ void TestExamWindow::queuedPassSurvivesRefresh() {
     QTRY_VERIFY(win.sidePanel()->library()->isVisible() && !win.courseOpen());
     win.Course(lid, m_cid);
     QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && win.courseOpen(), 20000);
-    QTRY_VERIFY(Row<WExam>(page, kGateExam) && Row<WExam>(page, kGateExam) != gate);
-    QVERIFY(Row<WExam>(page, kGateExam)->passed());
+    QTRY_VERIFY(Row<ExamRow>(page, kGateExam) && Row<ExamRow>(page, kGateExam) != gate);
+    QVERIFY(Row<ExamRow>(page, kGateExam)->passed());
     QVERIFY(CourseModel::HasPassed(UserRecords::Load(lid), kGateExam));
     QVERIFY(PostFaults("{}"));
     QDir(m_pub + "/" + lidHex).removeRecursively();
@@ -607,15 +607,15 @@ void TestExamWindow::watchRecordSurvivesCrash() {
     QVERIFY(PostFaults("{}"));
     QByteArray kept;
     {
-        Win win;
+        MainWindow win;
         win.resize(1100, 720);
         QVERIFY(QTest::qWaitForWindowExposed(&win));
-        SCourse* page = win.sidePanel()->coursePage();
+        CoursePage* page = win.sidePanel()->coursePage();
         win.Course(m_lid, m_cid);
         QTRY_VERIFY_WITH_TIMEOUT(page->isVisible() && !page->rows().isEmpty(), 20000);
         QVERIFY(UploadQueue::KeptWatch().isEmpty());
         QSignalSpy started(win.decoder(), &Decoder::Started);
-        OpenRow(&win, Row<WContent>(page, kLongVideo));
+        OpenRow(&win, Row<ContentRow>(page, kLongVideo));
         QVERIFY(started.wait(30000));
         QTRY_VERIFY_WITH_TIMEOUT(win.currentSecond() >= 7, 30000);
         win.decoder()->Seek(30, 0); // finishes the stretch watched so far
@@ -631,7 +631,7 @@ void TestExamWindow::watchRecordSurvivesCrash() {
     } // gone without closing: no report queued, the record stays
     QCOMPARE(UploadQueue::KeptWatch(), kept);
 
-    Win next;
+    MainWindow next;
     QTRY_VERIFY_WITH_TIMEOUT(Posted(110).contains(kept), 20000);
     QVERIFY(UploadQueue::KeptWatch().isEmpty());
     QSqlQuery q;

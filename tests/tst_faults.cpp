@@ -8,7 +8,7 @@
 // Every row also prints one line "MATRIX|fault|code|overlay|playback|bytes|verdict|requests" that
 // tools/faultmatrix.sh turns into the table.
 #include "TestMain.h"
-#include "view/MError.h"
+#include "view/ErrorOverlay.h"
 #include "app/Startup.h"
 #include "media/Decoder.h"
 #include "store/Settings.h"
@@ -187,7 +187,7 @@ private Q_SLOTS:
         const int shown = h.errors.isEmpty() ? 0 : h.errors[0].code;
         QString overlay = "-";
         if (shown) {
-            MError e;
+            ErrorOverlay e;
             e.Show(h.errors[0].code, h.errors[0].detail, h.errors[0].text);
             overlay = e.message()->text();
         }
@@ -312,7 +312,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !h.errors.isEmpty(); }, 20000));
         h.StopAndWait();
         QCOMPARE(h.errors[0].code, 13);
-        MError e;
+        ErrorOverlay e;
         e.Show(h.errors[0].code, h.errors[0].detail, h.errors[0].text);
         const QByteArray disk = ReadAll(local);
         qInfo().noquote() << QString("MATRIX|volume full while streaming|13|%1|stopped|%2 / %3 %4|%5|%6")

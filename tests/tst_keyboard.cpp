@@ -9,25 +9,25 @@
 // Pictures of the ring on a library row and on an exam option are written to
 // the folder named by TARSILO_KEYS_SHOTS, when it is set.
 #include "TestMain.h"
-#include "app/Win.h"
-#include "course/MExam.h"
-#include "course/SCourse.h"
-#include "course/SCourses.h"
-#include "course/WCourse.h"
-#include "course/WExam.h"
-#include "course/WMedia.h"
-#include "course/WQuestion.h"
-#include "course/WSegHead.h"
-#include "course/WSide.h"
+#include "app/MainWindow.h"
+#include "course/ExamOverlay.h"
+#include "course/CoursePage.h"
+#include "course/LibraryPage.h"
+#include "course/LibraryRow.h"
+#include "course/ExamRow.h"
+#include "course/MediaRow.h"
+#include "course/QuestionView.h"
+#include "course/SegmentHead.h"
+#include "course/SidePanel.h"
 #include "media/Decoder.h"
 #include "model/CourseModel.h"
-#include "settings/SSettings.h"
+#include "settings/SettingsPage.h"
 #include "store/BrandConfig.h"
 #include "store/Database.h"
 #include "store/Settings.h"
-#include "view/WMain.h"
-#include "widgets/BButton.h"
-#include "widgets/BLoad.h"
+#include "view/PlaybackArea.h"
+#include "widgets/IconButton.h"
+#include "widgets/BusyButton.h"
 #include "widgets/FocusRing.h"
 
 #include <QAbstractButton>
@@ -78,10 +78,10 @@ class TestKeyboard : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     std::unique_ptr<Settings> m_settings;
-    std::unique_ptr<Win> m_win;
+    std::unique_ptr<MainWindow> m_win;
     int m_second = -1;
 
-    Win& win() { return *m_win; }
+    MainWindow& win() { return *m_win; }
 
     // One key, as the keyboard sends it: to the window, which hands it to the
     // widget that has the focus.
@@ -287,7 +287,7 @@ private Q_SLOTS:
         m_settings->prate = 5;
         m_settings->pcont = true;
 
-        m_win = std::make_unique<Win>();
+        m_win = std::make_unique<MainWindow>();
         m_win->move(0, 0);
         QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
         m_win->activateWindow();
@@ -295,7 +295,7 @@ private Q_SLOTS:
         connect(win().decoder(), &Decoder::Playing, this, [this](int second, bool) {
             if (second >= 0) m_second = second;
         });
-        QTRY_VERIFY(win().sidePanel()->library()->findChild<WCourse*>());
+        QTRY_VERIFY(win().sidePanel()->library()->findChild<LibraryRow*>());
     }
 
     void cleanupTestCase() {
@@ -306,15 +306,15 @@ private Q_SLOTS:
     // Library row by Tab, Return opens the course; the course page takes the
     // keyboard at its first entry, the segment head, which Return opens.
     void libraryToCourse() {
-        auto* row = qobject_cast<WCourse*>(TabTo([](QWidget* w) { return qobject_cast<WCourse*>(w); }));
+        auto* row = qobject_cast<LibraryRow*>(TabTo([](QWidget* w) { return qobject_cast<LibraryRow*>(w); }));
         QVERIFY(row);
         Shot("library-row.png");
         Key(Qt::Key_Return);
-        SCourse* page = win().sidePanel()->coursePage();
+        CoursePage* page = win().sidePanel()->coursePage();
         QTRY_VERIFY_WITH_TIMEOUT(page->isVisible(), 20000);
-        QTRY_VERIFY(qobject_cast<WSegHead*>(QApplication::focusWidget()));
+        QTRY_VERIFY(qobject_cast<SegmentHead*>(QApplication::focusWidget()));
         CheckFocusVisible();
-        WMedia* media = page->findChild<WMedia*>();
+        MediaRow* media = page->findChild<MediaRow*>();
         QVERIFY(media);
         QVERIFY(!media->isVisible());
         Key(Qt::Key_Space);
@@ -324,7 +324,7 @@ private Q_SLOTS:
     // Return on the video row plays it, and the playback area, now holding
     // the keyboard, answers its own keys.
     void videoPlays() {
-        QVERIFY(TabTo([](QWidget* w) { return qobject_cast<WMedia*>(w); }));
+        QVERIFY(TabTo([](QWidget* w) { return qobject_cast<MediaRow*>(w); }));
         Key(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(m_second >= 1, 20000);
         QVERIFY(win().playing());
@@ -353,10 +353,10 @@ private Q_SLOTS:
     // question's right option is reached by Tab and chosen by Space; "End
     // Exam" by Tab and Return: passed.
     void examPassed() {
-        auto* row = qobject_cast<WExam*>(TabTo([](QWidget* w) { return qobject_cast<WExam*>(w); }));
+        auto* row = qobject_cast<ExamRow*>(TabTo([](QWidget* w) { return qobject_cast<ExamRow*>(w); }));
         QVERIFY(row);
         Key(Qt::Key_Return);
-        MExam* exam = win().playbackArea()->exam();
+        ExamOverlay* exam = win().playbackArea()->exam();
         QTRY_VERIFY(exam->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(exam->startButton()));
         CheckFocusVisible();
@@ -368,7 +368,7 @@ private Q_SLOTS:
 
         // Tab reaches each question's options once (one stop for the group);
         // the arrows move among them, as among any radio buttons.
-        for (WQuestion* question : exam->questions()) {
+        for (QuestionView* question : exam->questions()) {
             if (!question->isAncestorOf(QApplication::focusWidget()))
                 QVERIFY(TabTo([question](QWidget* w) { return question->isAncestorOf(w); }));
             QAbstractButton* right = question->buttons()->button(0);
@@ -399,14 +399,14 @@ private Q_SLOTS:
     void settingChanged() {
         Key(Qt::Key_Escape);
         QTRY_VERIFY(!win().courseOpen());
-        SCourses* library = win().sidePanel()->library();
+        LibraryPage* library = win().sidePanel()->library();
         QTRY_VERIFY(library->isVisible());
-        QTRY_VERIFY(qobject_cast<WCourse*>(QApplication::focusWidget()));
+        QTRY_VERIFY(qobject_cast<LibraryRow*>(QApplication::focusWidget()));
         CheckFocusVisible();
 
         QVERIFY(TabTo([library](QWidget* w) { return w == library->settingsButton(); }, true));
         Key(Qt::Key_Return);
-        auto* settings = qobject_cast<SSettings*>(win().sidePanel()->settings());
+        auto* settings = qobject_cast<SettingsPage*>(win().sidePanel()->settings());
         QVERIFY(settings);
         QTRY_VERIFY(settings->isVisible());
         QTRY_VERIFY(settings->isAncestorOf(QApplication::focusWidget()));

@@ -11,18 +11,18 @@
 #include "TestMain.h"
 #include "UserClick.h"
 
-#include "app/Win.h"
-#include "course/SCourse.h"
-#include "course/SCourses.h"
-#include "course/WCourse.h"
-#include "course/WSide.h"
+#include "app/MainWindow.h"
+#include "course/CoursePage.h"
+#include "course/LibraryPage.h"
+#include "course/LibraryRow.h"
+#include "course/SidePanel.h"
 #include "net/UserRecords.h"
 #include "store/Database.h"
 #include "store/Settings.h"
-#include "view/MImage.h"
-#include "view/WMain.h"
-#include "widgets/BButton.h"
-#include "widgets/WPane.h"
+#include "view/PosterView.h"
+#include "view/PlaybackArea.h"
+#include "widgets/IconButton.h"
+#include "widgets/PanelPage.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,21 +97,21 @@ bool StoreRow(const QByteArray& lid, const QByteArray& cid, const QString& path,
 // that shows while a course opens.
 class PageWatch : public QObject {
 public:
-    explicit PageWatch(Win* win) : m_win(win) { qApp->installEventFilter(this); }
+    explicit PageWatch(MainWindow* win) : m_win(win) { qApp->installEventFilter(this); }
     ~PageWatch() override { qApp->removeEventFilter(this); }
     QStringList shown;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() != QEvent::Show || !m_win->courseOpen()) return false;
-        WSide* side = m_win->sidePanel();
+        SidePanel* side = m_win->sidePanel();
         if (watched == side->downloads() || (watched == side->settings() && side->settings()))
             shown << watched->metaObject()->className();
         return false;
     }
 
 private:
-    Win* m_win;
+    MainWindow* m_win;
 };
 
 // A click that waits in the native window's event queue until the event
@@ -138,18 +138,18 @@ class TestLateAnswers : public QObject {
     QTemporaryDir m_dir;
     Settings m_settings;
 
-    static WCourse* LibraryRow(Win& win, const QByteArray& cid) {
-        for (WCourse* row : win.sidePanel()->library()->findChildren<WCourse*>())
+    static LibraryRow* CourseRowOf(MainWindow& win, const QByteArray& cid) {
+        for (LibraryRow* row : win.sidePanel()->library()->findChildren<LibraryRow*>())
             if (row->cid() == cid && row->isVisible()) return row;
         return nullptr;
     }
     // Opens a course with a click on its library row.
-    static void Open(Win& win, const QByteArray& cid) {
-        QTRY_VERIFY(LibraryRow(win, cid));
-        USER_CLICK(LibraryRow(win, cid)->nameLabel());
+    static void Open(MainWindow& win, const QByteArray& cid) {
+        QTRY_VERIFY(CourseRowOf(win, cid));
+        USER_CLICK(CourseRowOf(win, cid)->nameLabel());
         QTRY_VERIFY_WITH_TIMEOUT(win.courseOpen() && win.sidePanel()->coursePage()->isVisible(), 20000);
     }
-    static void BackToLibrary(Win& win) {
+    static void BackToLibrary(MainWindow& win) {
         USER_CLICK(win.sidePanel()->coursePage()->backButton());
         QTRY_VERIFY(win.sidePanel()->library()->isVisible());
         QVERIFY(!win.courseOpen());
@@ -184,7 +184,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(StoreRow(kGoneLid, kGone, folder, "{}"));
         QVERIFY(Control("/faults", R"({"rules":[{"host":"app","kind":11,"hang":3}]})"));
-        Win win;
+        MainWindow win;
         int answered = 0;
         QObject scope; // ends the connection before answered goes
         connect(win.network(), &QNetworkAccessManager::finished, &scope, [&answered](QNetworkReply* r) {
@@ -192,10 +192,10 @@ private Q_SLOTS:
         });
         win.resize(1000, 650);
         QVERIFY(QTest::qWaitForWindowExposed(&win));
-        QTRY_VERIFY(LibraryRow(win, kGone));
-        QVERIFY(!LibraryRow(win, kGone)->described());
-        LibraryRow(win, kGone)->DeleteCourse(); // as after the menu's confirmation
-        QTRY_VERIFY(!LibraryRow(win, kGone));
+        QTRY_VERIFY(CourseRowOf(win, kGone));
+        QVERIFY(!CourseRowOf(win, kGone)->described());
+        CourseRowOf(win, kGone)->DeleteCourse(); // as after the menu's confirmation
+        QTRY_VERIFY(!CourseRowOf(win, kGone));
         QTRY_VERIFY_WITH_TIMEOUT(answered == 1, 15000);
         QCoreApplication::processEvents();
         QCOMPARE(Count("SELECT count(*) FROM courses"), 0);
@@ -203,7 +203,7 @@ private Q_SLOTS:
             Count(QString("SELECT count(*) FROM configs WHERE key = '%1'").arg(UserRecords::Key(kGoneLid))),
             0);
         QVERIFY(!QDir(folder + "/data").exists());
-        QVERIFY(!LibraryRow(win, kGone));
+        QVERIFY(!CourseRowOf(win, kGone));
         QVERIFY(Control("/reset"));
     }
 
@@ -238,17 +238,17 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(StoreRow(kLid, kPlain, folder, "{}"));
         QVERIFY(Control("/faults", faults));
-        Win win;
+        MainWindow win;
         win.resize(1000, 650);
         QVERIFY(QTest::qWaitForWindowExposed(&win));
-        SCourses* library = win.sidePanel()->library();
-        QTRY_VERIFY(LibraryRow(win, kPlain));
-        QVERIFY(!LibraryRow(win, kPlain)->described());
+        LibraryPage* library = win.sidePanel()->library();
+        QTRY_VERIFY(CourseRowOf(win, kPlain));
+        QVERIFY(!CourseRowOf(win, kPlain)->described());
         if (meanwhile == "settings first") {
             USER_CLICK(library->settingsButton());
             QTRY_VERIFY(win.sidePanel()->settings() && win.sidePanel()->settings()->isVisible());
             USER_CLICK(win.sidePanel()->settings()->backButton());
-            QTRY_VERIFY(LibraryRow(win, kPlain));
+            QTRY_VERIFY(CourseRowOf(win, kPlain));
         }
         PageWatch watch(&win);
         if (meanwhile == "click in reload") {
@@ -259,12 +259,12 @@ private Q_SLOTS:
             connect(win.network(), &QNetworkAccessManager::finished, &scope, [&](QNetworkReply* r) {
                 if (queued || r->operation() != QNetworkAccessManager::PostOperation) return;
                 queued = true;
-                QueueClick(LibraryRow(win, kPlain)->nameLabel());
+                QueueClick(CourseRowOf(win, kPlain)->nameLabel());
             });
             QTRY_VERIFY_WITH_TIMEOUT(queued, 10000);
             QTRY_VERIFY(win.courseOpen());
         } else {
-            USER_CLICK(LibraryRow(win, kPlain)->nameLabel());
+            USER_CLICK(CourseRowOf(win, kPlain)->nameLabel());
             QVERIFY(win.courseOpen());
         }
         if (meanwhile == "reload") {
@@ -297,10 +297,10 @@ private Q_SLOTS:
         QVERIFY(
             Control("/faults",
                     QString(R"({"rules":[{"host":"app","path":"/img/%1","hang":4}]})").arg(kCover).toUtf8()));
-        Win win;
+        MainWindow win;
         win.resize(1000, 650);
         QVERIFY(QTest::qWaitForWindowExposed(&win));
-        MImage* poster = win.playbackArea()->image();
+        PosterView* poster = win.playbackArea()->image();
 
         Open(win, kPictured);
         QVERIFY(!QFile::exists(first + "/data/" + kCover));

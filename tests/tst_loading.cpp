@@ -2,9 +2,9 @@
 // loading overlay with and without a status text, and the busy button.
 #include "TestMain.h"
 #include "ViewTestPlatform.h"
-#include "widgets/BLoad.h"
-#include "view/MLoad.h"
-#include "widgets/WLoad.h"
+#include "widgets/BusyButton.h"
+#include "view/LoadingOverlay.h"
+#include "widgets/Spinner.h"
 #include "store/AppGlobals.h"
 
 #include <QApplication>
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QFETCH(qint64, elapsed);
         QFETCH(int, start);
         QFETCH(int, span);
-        const auto angles = WLoad::ArcAngles(v, elapsed);
+        const auto angles = Spinner::ArcAngles(v, elapsed);
         QCOMPARE(angles.first, start);
         QCOMPARE(angles.second, span);
     }
@@ -76,7 +76,7 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QWidget parent;
         parent.setStyleSheet(QStringLiteral("background: #000"));
-        auto* load = new WLoad(80, 9, 14, QColor(QStringLiteral("#d3137d")), QColor(Qt::black), &parent);
+        auto* load = new Spinner(80, 9, 14, QColor(QStringLiteral("#d3137d")), QColor(Qt::black), &parent);
         parent.show();
         QCOMPARE(load->size(), QSize(91, 91));
         QVERIFY(load->isHidden());
@@ -91,7 +91,7 @@ private Q_SLOTS:
     }
 
     void restartsAfterHiding() {
-        WLoad load(12, 2, 0, Qt::white);
+        Spinner load(12, 2, 0, Qt::white);
         load.SetProgress(0);
         QVERIFY(load.Spinning());
         load.SetProgress(1);
@@ -116,7 +116,7 @@ private Q_SLOTS:
         RecordingPlatform platform;
         QWidget area;
         area.resize(600, 400);
-        auto* load = new MLoad(&area);
+        auto* load = new LoadingOverlay(&area);
         load->setGeometry(0, 0, 600, 400);
         area.show();
         QVERIFY(load->isHidden());
@@ -151,10 +151,10 @@ private Q_SLOTS:
     }
 
     void busyButton() {
-        BLoad button(QStringLiteral("Submit"));
+        BusyButton button(QStringLiteral("Submit"));
         button.resize(200, 40);
         button.show();
-        QSignalSpy clicked(&button, &BLoad::Clicked);
+        QSignalSpy clicked(&button, &BusyButton::Clicked);
         QVERIFY(button.load()->isHidden());
 
         QTest::mouseClick(&button, Qt::LeftButton);
@@ -195,11 +195,11 @@ private Q_SLOTS:
         QFETCH(int, clicks);
         QWidget window;
         window.resize(400, 200);
-        auto* b = new BLoad(QStringLiteral("End Exam"), &window);
+        auto* b = new BusyButton(QStringLiteral("End Exam"), &window);
         b->setGeometry(20, 20, 200, 40);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QSignalSpy clicked(b, &BLoad::Clicked);
+        QSignalSpy clicked(b, &BusyButton::Clicked);
         QWindow* handle = window.windowHandle();
         const QPoint pressAt = b->mapTo(&window, QPoint(100, 20));
         QWidget* hit = QApplication::widgetAt(window.mapToGlobal(pressAt));

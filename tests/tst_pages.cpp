@@ -2,21 +2,21 @@
 // search and management menu, adding a course, the course page's rows,
 // segments, selection, search and media menu, and the panel's switching.
 #include "TestMain.h"
-#include "widgets/WDialog.h"
-#include "widgets/WLoad.h"
-#include "widgets/BButton.h"
+#include "widgets/MessageDialog.h"
+#include "widgets/Spinner.h"
+#include "widgets/IconButton.h"
 #include "widgets/MenuPopup.h"
-#include "course/SCourse.h"
-#include "course/SCourses.h"
-#include "course/WAddCourse.h"
-#include "course/WCourse.h"
-#include "course/WExam.h"
-#include "course/WMedia.h"
-#include "course/WSegHead.h"
-#include "course/WSegment.h"
-#include "course/WSide.h"
-#include "course/WText.h"
-#include "course/WinApi.h"
+#include "course/CoursePage.h"
+#include "course/LibraryPage.h"
+#include "course/AddCourseForm.h"
+#include "course/LibraryRow.h"
+#include "course/ExamRow.h"
+#include "course/MediaRow.h"
+#include "course/SegmentHead.h"
+#include "course/SegmentView.h"
+#include "course/SidePanel.h"
+#include "course/TextRow.h"
+#include "course/PanelHost.h"
 #include "platform/Platform.h"
 #include "store/AppGlobals.h"
 #include "store/BrandConfig.h"
@@ -42,14 +42,14 @@
 namespace {
 
 // What the pages asked of the window.
-class FakeWin : public WinApi {
+class FakeHost : public PanelHost {
 public:
     QStringList calls;
-    QVector<WContent*> opened;
-    QVector<QPair<WMedia*, bool>> downloads;
-    QVector<WMedia*> deleted;
-    QFont font = WinApi::MakeLargeFont();
-    QHash<QString, QPixmap> icons = WinApi::MakeIconTable();
+    QVector<ContentRow*> opened;
+    QVector<QPair<MediaRow*, bool>> downloads;
+    QVector<MediaRow*> deleted;
+    QFont font = PanelHost::MakeLargeFont();
+    QHash<QString, QPixmap> icons = PanelHost::MakeIconTable();
 
     void Course(const QByteArray& lid, const QByteArray& cid) override {
         calls << QStringLiteral("course %1 %2").arg(QString(lid.toHex()), QString(cid.toHex()));
@@ -57,13 +57,13 @@ public:
     void CloseCourse(int code, int number, const QString& text) override {
         calls << QStringLiteral("close %1 %2 %3").arg(code).arg(number).arg(text);
     }
-    void OpenRow(WContent* row) override { opened << row; }
+    void OpenRow(ContentRow* row) override { opened << row; }
     void ShowIdle() override { calls << QStringLiteral("idle"); }
     void DescribeCourse(const QByteArray&, const QByteArray& cid) override {
         calls << QStringLiteral("describe %1").arg(QString(cid.toHex()));
     }
-    void AddDownload(WMedia* row, bool low) override { downloads.append({row, low}); }
-    void DeleteMediaFiles(WMedia* row) override { deleted << row; }
+    void AddDownload(MediaRow* row, bool low) override { downloads.append({row, low}); }
+    void DeleteMediaFiles(MediaRow* row) override { deleted << row; }
     // The media files handed over before a delete that still existed then.
     QStringList released;
     void ReleaseFile(const QString& path) override {
@@ -90,7 +90,7 @@ public:
 };
 
 // A searchable pane that counts its searches.
-class CountingPane : public WSPane {
+class CountingPane : public SearchPane {
 public:
     QStringList searches;
     void Search(const QString& text) override { searches << text; }
@@ -125,10 +125,10 @@ int CountRows() {
     return q.value(0).toInt();
 }
 
-QList<WCourse*> Rows(SCourses* page) {
-    QList<WCourse*> rows;
+QList<LibraryRow*> Rows(LibraryPage* page) {
+    QList<LibraryRow*> rows;
     for (int i = 0; i < page->listLayout()->count(); ++i)
-        if (auto* r = qobject_cast<WCourse*>(page->listLayout()->itemAt(i)->widget())) rows << r;
+        if (auto* r = qobject_cast<LibraryRow*>(page->listLayout()->itemAt(i)->widget())) rows << r;
     return rows;
 }
 
@@ -164,7 +164,7 @@ QStringList Entries(QMenu* menu) {
 // Presses the button with the caption in the open message dialog.
 bool PressDialogButton(const QString& caption) {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* dialog = qobject_cast<WDialog*>(w);
+        auto* dialog = qobject_cast<MessageDialog*>(w);
         if (!dialog || !dialog->isVisible()) continue;
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
             if (b->text() == caption) {
@@ -178,7 +178,7 @@ bool PressDialogButton(const QString& caption) {
 
 QString DialogText() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<WDialog*>(w); dialog && dialog->isVisible())
+        if (auto* dialog = qobject_cast<MessageDialog*>(w); dialog && dialog->isVisible())
             if (auto* label = qobject_cast<QLabel*>(dialog->body())) return label->text();
     return {};
 }
@@ -224,7 +224,7 @@ class TestPages : public QObject {
     QTemporaryDir m_dir;
     Settings* m_settings = nullptr;
     FakePlatform m_platform;
-    FakeWin m_win;
+    FakeHost m_win;
 
     void ClearCourses() { QSqlQuery(QSqlDatabase::database()).exec("DELETE FROM courses"); }
 
@@ -258,12 +258,12 @@ private Q_SLOTS:
         AddRow(2, Info("Third"), "/x/2", 300);
         AddRow(3, Info("Second", "<b>About</b> it"), "/x/3", 200);
         AddRow(4, "not json {", "/x/4", 50);
-        SCourses page(&m_win);
+        LibraryPage page(&m_win);
         QVERIFY(page.Reload());
         QVERIFY(!page.isHidden());
-        const QList<WCourse*> rows = Rows(&page);
+        const QList<LibraryRow*> rows = Rows(&page);
         QStringList names;
-        for (WCourse* r : rows)
+        for (LibraryRow* r : rows)
             names << r->nameKey();
         QCOMPARE(names, (QStringList{"third", "second", "first", Hex(54)}));
         // Direction mark first; the row without a description shows its
@@ -292,7 +292,7 @@ private Q_SLOTS:
     }
 
     void libraryEmptyShowsNotice() {
-        SCourses page(&m_win);
+        LibraryPage page(&m_win);
         QVERIFY(!page.Reload());
         QVERIFY(!page.isHidden());
         QVERIFY(Rows(&page).isEmpty());
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QFETCH(QStringList, visible);
         AddRow(1, Info("ABC Course"), "/x/1", 2);
         AddRow(2, Info("Other", "Learn the Guitar"), "/x/2", 1);
-        SCourses page(&m_win);
+        LibraryPage page(&m_win);
         page.show();
         QVERIFY(page.Reload());
         page.searchButton()->click();
@@ -326,13 +326,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!page.scrollArea()->isHidden(), 4000);
         QVERIFY(page.indicator()->isHidden());
         QStringList shown;
-        for (WCourse* r : Rows(&page))
+        for (LibraryRow* r : Rows(&page))
             if (!r->isHidden()) shown << r->nameKey();
         QCOMPARE(shown, visible);
 
         // Closing the bar shows every row at once.
         page.closeButton()->click();
-        for (WCourse* r : Rows(&page))
+        for (LibraryRow* r : Rows(&page))
             QVERIFY(!r->isHidden());
         QVERIFY(page.searchBar()->isHidden());
         QVERIFY(page.field()->text().isEmpty());
@@ -340,9 +340,9 @@ private Q_SLOTS:
 
     void libraryRowEvents() {
         AddRow(1, Info("One"), "/x/1", 1);
-        SCourses page(&m_win);
+        LibraryPage page(&m_win);
         QVERIFY(page.Reload());
-        WCourse* row = Rows(&page)[0];
+        LibraryRow* row = Rows(&page)[0];
         Release(row, Qt::LeftButton);
         QCOMPARE(m_win.calls, (QStringList{"course " + Hex(1) + " " + Hex(51)}));
         // Clicks on the description reach the row.
@@ -357,20 +357,20 @@ private Q_SLOTS:
     void libraryClickThroughScroller() {
         for (int i = 1; i <= 30; ++i)
             AddRow(i, Info(QStringLiteral("Course %1").arg(i)), "/x", i);
-        WSide side(&m_win);
+        SidePanel side(&m_win);
         side.resize(350, 400);
         side.show();
         QVERIFY(QTest::qWaitForWindowExposed(&side));
-        WCourse* row = Rows(side.library())[0];
+        LibraryRow* row = Rows(side.library())[0];
         QTest::mouseClick(row->nameLabel(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
         QTRY_COMPARE(m_win.calls, QStringList{"course " + Hex(30) + " " + Hex(80)});
     }
 
     void libraryMenu() {
         AddRow(1, Info("One"), "/x/1", 1);
-        SCourses page(&m_win);
+        LibraryPage page(&m_win);
         QVERIFY(page.Reload());
-        WCourse* row = Rows(&page)[0];
+        LibraryRow* row = Rows(&page)[0];
         QCOMPARE(Entries(row->BuildMenu()),
                  (QStringList{"Support Page", "Download Page", "Show Storage Location",
                               "Change Storage Location", "Delete Files", "Delete Course"}));
@@ -406,16 +406,16 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         AddRow(1, Info("Gone"), folder, 2);
         AddRow(2, Info("Stays"), "/x/2", 1);
-        WSide side(&m_win);
+        SidePanel side(&m_win);
         QCOMPARE(Rows(side.library()).size(), 2);
-        WCourse* row = Rows(side.library())[0];
+        LibraryRow* row = Rows(side.library())[0];
 
         row->AskDeleteCourse();
         QVERIFY(DialogText().contains("gone"));
         QVERIFY(PressDialogButton("Cancel"));
         QCOMPARE(CountRows(), 2);
 
-        QSignalSpy changed(side.library(), &SCourses::Changed);
+        QSignalSpy changed(side.library(), &LibraryPage::Changed);
         row->AskDeleteCourse();
         QVERIFY(PressDialogButton("Delete Course"));
         QVERIFY(changed.wait(1000));
@@ -451,7 +451,7 @@ private Q_SLOTS:
         q.prepare("UPDATE courses SET data = ?");
         q.addBindValue(QJsonDocument(Data({"vid", "seg", "aud", "txt"})).toJson(QJsonDocument::Compact));
         QVERIFY(q.exec());
-        SCourses page(&m_win);
+        LibraryPage page(&m_win);
         QVERIFY(page.Reload());
         Rows(&page)[0]->AskDeleteFiles();
         QVERIFY(DialogText().contains("one"));
@@ -484,14 +484,14 @@ private Q_SLOTS:
     void deletableFolder() {
         QFETCH(QString, path);
         QFETCH(bool, allowed);
-        QCOMPARE(WCourse::IsDeletableFolder(path), allowed);
+        QCOMPARE(LibraryRow::IsDeletableFolder(path), allowed);
     }
 
     void changeStorageRefusesSharedFolders() {
         AddRow(1, Info("One"), "/x/1", 1);
-        SCourses page(&m_win);
+        LibraryPage page(&m_win);
         QVERIFY(page.Reload());
-        WCourse* row = Rows(&page)[0];
+        LibraryRow* row = Rows(&page)[0];
         for (const QString& bad : {QStringLiteral("/"), QDir::homePath()}) {
             QVERIFY(!row->SetStorage(bad));
             QVERIFY(DialogText().contains("Bad Folder"));
@@ -514,7 +514,7 @@ private Q_SLOTS:
         marker.close();
         QDir::setCurrent(work);
         AddRow(1, Info("Empty"), "", 1);
-        SCourses page(&m_win);
+        LibraryPage page(&m_win);
         QVERIFY(page.Reload());
         QVERIFY(!Rows(&page)[0]->DeleteFiles());
         QDir::setCurrent(cwd);
@@ -546,7 +546,7 @@ private Q_SLOTS:
         QFETCH(QString, link);
         QFETCH(bool, ok);
         QByteArray lid, cid;
-        QCOMPARE(WAddCourse::ParseLink(link, &lid, &cid), ok);
+        QCOMPARE(AddCourseForm::ParseLink(link, &lid, &cid), ok);
         if (ok) {
             QCOMPARE(lid.toHex(), QByteArray("5ee7a1d0c0ffee0000000011"));
             QCOMPARE(cid.toHex(), QByteArray("5ee7a1d0c0ffee0000000061"));
@@ -562,23 +562,23 @@ private Q_SLOTS:
         const QString site = QString::fromLatin1(BrandConfig::siteHost);
         QTest::newRow("link") << QString("https://%1/en/%2/%3").arg(site, Hex(1), Hex(51)) << ""
                               << ""
-                              << "-" << int(WAddCourse::Ok);
-        QTest::newRow("ids") << "" << Hex(1) << Hex(51) << "-" << int(WAddCourse::Ok);
+                              << "-" << int(AddCourseForm::Ok);
+        QTest::newRow("ids") << "" << Hex(1) << Hex(51) << "-" << int(AddCourseForm::Ok);
         QTest::newRow("nothing") << ""
                                  << ""
                                  << ""
-                                 << "-" << int(WAddCourse::NoCourse);
+                                 << "-" << int(AddCourseForm::NoCourse);
         QTest::newRow("bad link") << "https://example.org/x"
                                   << ""
                                   << ""
-                                  << "-" << int(WAddCourse::BadLink);
+                                  << "-" << int(AddCourseForm::BadLink);
         QTest::newRow("bad id") << "" << Hex(1) << "12345"
-                                << "-" << int(WAddCourse::BadIds);
+                                << "-" << int(AddCourseForm::BadIds);
         QTest::newRow("home folder") << "" << Hex(1) << Hex(51) << QDir::homePath()
-                                     << int(WAddCourse::BadFolder);
-        QTest::newRow("empty folder") << "" << Hex(1) << Hex(51) << "" << int(WAddCourse::BadFolder);
+                                     << int(AddCourseForm::BadFolder);
+        QTest::newRow("empty folder") << "" << Hex(1) << Hex(51) << "" << int(AddCourseForm::BadFolder);
         QTest::newRow("unwritable") << "" << Hex(1) << Hex(51) << "/proc/tarsilo"
-                                    << int(WAddCourse::FolderFailed);
+                                    << int(AddCourseForm::FolderFailed);
     }
     void addCourseDialog() {
         QFETCH(QString, link);
@@ -586,20 +586,20 @@ private Q_SLOTS:
         QFETCH(QString, cid);
         QFETCH(QString, folder);
         QFETCH(int, result);
-        WSide side(&m_win);
+        SidePanel side(&m_win);
         side.show();
         side.library()->addButton()->click();
-        auto* body = side.window()->findChild<WAddCourse*>();
+        auto* body = side.window()->findChild<AddCourseForm*>();
         if (!body)
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (!body) body = w->findChild<WAddCourse*>();
+                if (!body) body = w->findChild<AddCourseForm*>();
         QVERIFY(body);
         body->linkField()->setText(link);
         body->lidField()->setText(lid);
         body->cidField()->setText(cid);
         // The default folder follows the course id, under the videos folder.
-        if (result == WAddCourse::Ok) {
-            QCOMPARE(body->folderField()->text(), WAddCourse::DefaultFolder(Id(51)));
+        if (result == AddCourseForm::Ok) {
+            QCOMPARE(body->folderField()->text(), AddCourseForm::DefaultFolder(Id(51)));
             QCOMPARE(body->folderField()->text(),
                      QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + "/" +
                          QCoreApplication::applicationName() + "/" + Hex(51));
@@ -607,14 +607,14 @@ private Q_SLOTS:
         const QString target = m_dir.filePath("added/" + QString(QTest::currentDataTag()).replace(' ', '_'));
         body->folderField()->setText(folder == "-" ? target : folder);
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
-        QSignalSpy added(body, &WAddCourse::Added);
-        QSignalSpy changed(side.library(), &SCourses::Changed);
-        QPointer<WAddCourse> alive(body);
+        QSignalSpy added(body, &AddCourseForm::Added);
+        QSignalSpy changed(side.library(), &LibraryPage::Changed);
+        QPointer<AddCourseForm> alive(body);
         body->addButton()->click();
-        if (result != WAddCourse::Ok) {
+        if (result != AddCourseForm::Ok) {
             QVERIFY(alive);
             QVERIFY(!body->errorLabel()->isHidden());
-            QCOMPARE(body->errorLabel()->text(), body->Message(WAddCourse::Result(result)));
+            QCOMPARE(body->errorLabel()->text(), body->Message(AddCourseForm::Result(result)));
             QVERIFY(!body->errorLabel()->text().isEmpty());
             QCOMPARE(added.count(), 0);
             QCOMPARE(CountRows(), 0);
@@ -640,7 +640,7 @@ private Q_SLOTS:
 
         // The same course again is refused and keeps its row as it was.
         QVERIFY(q.exec("UPDATE courses SET info = '{\"name\":\"Kept\"}'"));
-        QCOMPARE(WAddCourse::Store(Id(1), Id(51), m_dir.filePath("other")), WAddCourse::Exists);
+        QCOMPARE(AddCourseForm::Store(Id(1), Id(51), m_dir.filePath("other")), AddCourseForm::Exists);
         QVERIFY(q.exec("SELECT info, path FROM courses"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("{\"name\":\"Kept\"}"));
@@ -650,7 +650,7 @@ private Q_SLOTS:
     // --- course page ---
 
     void numberingSegmentsGates() {
-        SCourse page(&m_win);
+        CoursePage page(&m_win);
         page.Load(m_dir.path(), QJsonObject{{"name", "Course"}},
                   Data({"vid:name=Intro:time=45999", "seg:name=A", "vid", "exm:preq=1:name=Quiz", "odd",
                         "txt:time=12", "seg:name=B", "vid:time=3930000", "seg:name=Empty"}),
@@ -659,7 +659,7 @@ private Q_SLOTS:
         const auto& rows = page.rows();
         QCOMPARE(rows.size(), 5);
         QStringList names, times;
-        for (WContent* r : rows) {
+        for (ContentRow* r : rows) {
             names << r->nameLabel()->text();
             times << (r->timeLabel() ? r->timeLabel()->text() : QString("-"));
         }
@@ -679,11 +679,11 @@ private Q_SLOTS:
         QCOMPARE(rows[2]->gate(), nullptr);
         QCOMPARE(rows[3]->gate(), rows[2]);
         QCOMPARE(rows[4]->gate(), rows[2]);
-        QVERIFY(qobject_cast<WMedia*>(rows[0]) && qobject_cast<WExam*>(rows[2]) &&
-                qobject_cast<WText*>(rows[3]));
-        QVERIFY(!static_cast<WExam*>(rows[2])->passed());
+        QVERIFY(qobject_cast<MediaRow*>(rows[0]) && qobject_cast<ExamRow*>(rows[2]) &&
+                qobject_cast<TextRow*>(rows[3]));
+        QVERIFY(!static_cast<ExamRow*>(rows[2])->passed());
         // Segments start collapsed with the "ub" arrow.
-        for (WSegment* s : page.segments()) {
+        for (SegmentView* s : page.segments()) {
             QVERIFY(s->body()->isHidden());
             QCOMPARE(s->head()->arrow()->pixmap(Qt::ReturnByValue).toImage(), m_win.icons["ub"].toImage());
         }
@@ -692,14 +692,14 @@ private Q_SLOTS:
         // The passed flag comes from the user record; a new load replaces the list.
         page.Load(m_dir.path(), {}, Data({"exm:preq=1", "vid"}), QJsonObject{{"exams", QJsonArray{Hex(1)}}});
         QCOMPARE(page.rows().size(), 2);
-        QVERIFY(static_cast<WExam*>(page.rows()[0])->passed());
+        QVERIFY(static_cast<ExamRow*>(page.rows()[0])->passed());
         QVERIFY(page.segments().isEmpty());
     }
 
     void rowOpensOnLeftRelease() {
-        SCourse page(&m_win);
+        CoursePage page(&m_win);
         page.Load(m_dir.path(), {}, Data({"seg", "vid", "txt", "exm"}), {});
-        for (WContent* r : page.rows())
+        for (ContentRow* r : page.rows())
             Release(r, Qt::LeftButton);
         QCOMPARE(m_win.opened, page.rows());
         Release(page.rows()[1], Qt::RightButton);
@@ -707,14 +707,14 @@ private Q_SLOTS:
     }
 
     void segmentToggleAndSelection() {
-        SCourse page(&m_win);
+        CoursePage page(&m_win);
         page.Load(m_dir.path(), {},
                   Data({"seg:name=A", "vid:desc=<p>About</p>", "txt:desc=<p> <img src=x></p>", "seg:name=B",
                         "vid"}),
                   {});
-        WSegment* a = page.segments()[0];
-        WSegment* b = page.segments()[1];
-        WContent* row = page.rows()[0];
+        SegmentView* a = page.segments()[0];
+        SegmentView* b = page.segments()[1];
+        ContentRow* row = page.rows()[0];
 
         Release(a->head(), Qt::LeftButton);
         QVERIFY(a->expanded() && !a->body()->isHidden());
@@ -728,7 +728,7 @@ private Q_SLOTS:
         QVERIFY(a->expanded() && !a->body()->isHidden());
         QVERIFY(!a->head()->clickable());
         QCOMPARE(a->head()->arrowEffect()->opacity(), 0.3);
-        QCOMPARE(row->styleSheet(), WContent::SelectedStyle());
+        QCOMPARE(row->styleSheet(), ContentRow::SelectedStyle());
         QVERIFY(row->styleSheet().contains(BrandConfig::palette::rowActive));
         QVERIFY(!row->descLabel()->isHidden());
         Release(a->head(), Qt::LeftButton);
@@ -782,23 +782,23 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, segments);
         QFETCH(QString, rows);
-        SCourse page(&m_win);
+        CoursePage page(&m_win);
         page.Load(m_dir.path(), {},
                   Data({"txt:name=Loose", "seg:name=Basics", "vid:name=Intro", "vid:name=Two",
                         "seg:name=More:desc=Chapter", "vid:name=Three:desc=Play Drums"}),
                   {});
         // List order: the direct row first, then A's two rows, then B's.
-        QVector<WContent*> ordered = {page.rows()[1], page.rows()[2], page.rows()[3], page.rows()[0]};
+        QVector<ContentRow*> ordered = {page.rows()[1], page.rows()[2], page.rows()[3], page.rows()[0]};
         page.Search(text);
         QString gotSegments, gotRows;
-        for (WSegment* s : page.segments())
+        for (SegmentView* s : page.segments())
             gotSegments += s->isHidden() ? '0' : '1';
-        for (WContent* r : ordered)
+        for (ContentRow* r : ordered)
             gotRows += r->isHidden() ? '0' : '1';
         QCOMPARE(gotSegments, segments);
         QCOMPARE(gotRows, rows);
         // The segments stay collapsed; a match waits inside the closed body.
-        for (WSegment* s : page.segments())
+        for (SegmentView* s : page.segments())
             QVERIFY(!s->expanded() && s->body()->isHidden());
     }
 
@@ -834,9 +834,9 @@ private Q_SLOTS:
         QFETCH(bool, low);
         QTemporaryDir folder;
         m_settings->vlow = vlow;
-        SCourse page(&m_win);
+        CoursePage page(&m_win);
         page.Load(folder.path(), {}, Data({"vid:name=Clip:size=" + size}), {});
-        auto* media = qobject_cast<WMedia*>(page.rows()[0]);
+        auto* media = qobject_cast<MediaRow*>(page.rows()[0]);
         QVERIFY(media);
         if (!file.isEmpty()) {
             QFile f(folder.filePath(Hex(1) + (file == "Lvelo" ? "L.velo" : ".velo")));
@@ -862,20 +862,20 @@ private Q_SLOTS:
             QVERIFY(m_win.deleted.isEmpty());
             menu->actions().last()->trigger();
             QVERIFY(PressDialogButton("Delete File"));
-            QCOMPARE(m_win.deleted, QVector<WMedia*>{media});
+            QCOMPARE(m_win.deleted, QVector<MediaRow*>{media});
         }
         delete menu;
     }
 
     void mediaRowFields() {
-        SCourse page(&m_win);
+        CoursePage page(&m_win);
         QJsonArray data = Data({"aud:name=Song:size=10,0:img=p.png"});
         QJsonObject item = data[0].toObject();
         item["cdn"] = QJsonArray{4, 0};
         item["items"] = QJsonArray{QJsonObject{{"name", "Verse"}, {"time", 30}}};
         data[0] = item;
         page.Load("/courses/c", {}, data, {});
-        auto* media = qobject_cast<WMedia*>(page.rows()[0]);
+        auto* media = qobject_cast<MediaRow*>(page.rows()[0]);
         QVERIFY(media && media->audio());
         QCOMPARE(media->row().cdn[0], 4);
         QCOMPARE(media->row().img, QStringLiteral("p.png"));
@@ -887,13 +887,13 @@ private Q_SLOTS:
     }
 
     void textPageImages() {
-        SCourse page(&m_win);
+        CoursePage page(&m_win);
         QJsonArray data = Data({"txt"});
         QJsonObject item = data[0].toObject();
         item["text"] = "<p><img src=\"/img/a.png\"></p>";
         data[0] = item;
         page.Load("/courses/c", {}, data, {});
-        auto* text = qobject_cast<WText*>(page.rows()[0]);
+        auto* text = qobject_cast<TextRow*>(page.rows()[0]);
         QVERIFY(text);
         QCOMPARE(text->text(), QStringLiteral("<p><img src=\"/courses/c/data/a.png\"></p>"));
     }
@@ -906,11 +906,11 @@ private Q_SLOTS:
         pane.searchButton()->click();
         QTest::keyClicks(pane.field(), "AbC", Qt::NoModifier, 100);
         QVERIFY(pane.timer()->isActive());
-        QCOMPARE(pane.timer()->interval(), WSPane::kSearchDelay);
+        QCOMPARE(pane.timer()->interval(), SearchPane::kSearchDelay);
         QVERIFY(pane.searches.isEmpty());
         // Every edit restarted the wait: nothing runs for well over a second
         // after the third letter, then exactly one search.
-        QVERIFY(pane.timer()->remainingTime() > WSPane::kSearchDelay - 250);
+        QVERIFY(pane.timer()->remainingTime() > SearchPane::kSearchDelay - 250);
         QTest::qWait(1000);
         QVERIFY(pane.searches.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(pane.searches.size(), 1, 3000);
@@ -926,7 +926,7 @@ private Q_SLOTS:
         pane.closeButton()->click();
         QCOMPARE(pane.searches, (QStringList{"abc", ""}));
         QVERIFY(!pane.scrollArea()->isHidden() && pane.indicator()->isHidden());
-        QTest::qWait(WSPane::kSearchDelay + 100);
+        QTest::qWait(SearchPane::kSearchDelay + 100);
         QCOMPARE(pane.searches.size(), 2);
     }
 
@@ -941,7 +941,7 @@ private Q_SLOTS:
         QFETCH(QString, back);
         m_settings->ltr = ltr;
         AddRow(1, Info("One"), "/x/1", 1);
-        WSide side(&m_win);
+        SidePanel side(&m_win);
         QCOMPARE(side.layoutDirection(), ltr ? Qt::LeftToRight : Qt::RightToLeft);
         QCOMPARE(side.width(), 350);
         const QSize s(18, 18);
@@ -956,7 +956,7 @@ private Q_SLOTS:
         const QString mark = QStringLiteral("\u200E");
         AddRow(2, Info("Two", "<p>About it</p>"), "/x/2", 2);
         QVERIFY(side.library()->Reload());
-        SCourse* course = side.coursePage();
+        CoursePage* course = side.coursePage();
         course->Load(m_dir.path(), {}, Data({"seg:name=A", "vid:desc=<p>About it</p>"}), {});
         course->rows()[0]->SetSelected(true);
         QLabel plain;
@@ -1000,11 +1000,11 @@ private Q_SLOTS:
         QFETCH(QString, mark);
         m_settings->ltr = ltr;
         AddRow(1, Info("One", desc), "/x/1", 1);
-        WSide side(&m_win);
+        SidePanel side(&m_win);
         side.resize(350, 500);
         side.show();
         QVERIFY(QTest::qWaitForWindowExposed(&side));
-        SCourse* course = side.coursePage();
+        CoursePage* course = side.coursePage();
         course->Load(m_dir.path(), {}, Data({"seg:name=A", "vid:desc=" + desc}), {});
         course->rows()[0]->SetSelected(true);
         for (QLabel* label : {static_cast<QLabel*>(Rows(side.library())[0]->descLabel()),
@@ -1036,7 +1036,7 @@ private Q_SLOTS:
     void dialogMirrored() {
         QFETCH(bool, ltr);
         m_settings->ltr = ltr;
-        auto* dialog = new WDialog;
+        auto* dialog = new MessageDialog;
         QPushButton* first = dialog->AddButton("Later");
         QPushButton* second = dialog->AddButton("Restart");
         dialog->SetText("Text", true);
@@ -1060,12 +1060,12 @@ private Q_SLOTS:
         QFETCH(bool, ltr);
         m_settings->ltr = ltr;
         AddRow(1, Info("One"), "/x/1", 1);
-        WSide side(&m_win);
+        SidePanel side(&m_win);
         side.setWindowFlags(Qt::FramelessWindowHint);
         side.setGeometry(100, 100, 350, 400);
         side.show();
         QVERIFY(QTest::qWaitForWindowExposed(&side));
-        WCourse* row = Rows(side.library())[0];
+        LibraryRow* row = Rows(side.library())[0];
         const QRect window(side.mapToGlobal(QPoint(0, 0)), side.size());
         const QPoint at = window.topRight() + QPoint(-4, 30);
         row->Menu(at);
@@ -1106,10 +1106,10 @@ private Q_SLOTS:
 
     void sidePanelSwitching() {
         AddRow(1, Info("One"), "/x/1", 1);
-        WSide side(&m_win);
+        SidePanel side(&m_win);
         side.show();
-        auto* settings = new WPane;
-        auto* downloads = new WPane;
+        auto* settings = new PanelPage;
+        auto* downloads = new PanelPage;
         side.SetSettings(settings);
         side.SetDownloads(downloads);
         QVERIFY(side.library()->isVisible());

@@ -9,18 +9,18 @@
 #include "TestMain.h"
 #include "app/Startup.h"
 #include "widgets/StyleSheet.h"
-#include "widgets/WDialog.h"
-#include "widgets/BButton.h"
+#include "widgets/MessageDialog.h"
+#include "widgets/IconButton.h"
 #include "model/CourseModel.h"
 #include "media/AudioSink.h"
 #include "media/Decoder.h"
 #include "media/FrameConverter.h"
 #include "platform/Platform.h"
-#include "settings/SSettings.h"
+#include "settings/SettingsPage.h"
 #include "store/AppGlobals.h"
 #include "store/Database.h"
 #include "store/Settings.h"
-#include "view/WSlider.h"
+#include "view/BarSlider.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -148,7 +148,7 @@ bool Choose(QComboBox* combo, const QString& text) {
 }
 
 // Scrolls the page so that w is in view (the page is taller than the panel).
-void Reveal(SSettings* page, QWidget* w) {
+void Reveal(SettingsPage* page, QWidget* w) {
     page->scrollArea()->ensureWidgetVisible(w, 10, 40);
     QTest::qWait(10);
 }
@@ -213,11 +213,11 @@ struct PlayRecord {
     int colours = 0; // distinct pixels of the last picture
 };
 
-WDialog* OpenDialog(QWidget* top) {
-    WDialog* dialog = nullptr;
+MessageDialog* OpenDialog(QWidget* top) {
+    MessageDialog* dialog = nullptr;
     (void)QTest::qWaitFor(
         [&] {
-            for (WDialog* d : top->findChildren<WDialog*>())
+            for (MessageDialog* d : top->findChildren<MessageDialog*>())
                 if (d->isVisible()) dialog = d;
             return dialog != nullptr;
         },
@@ -225,7 +225,7 @@ WDialog* OpenDialog(QWidget* top) {
     return dialog;
 }
 
-QPushButton* DialogButton(WDialog* dialog, const QString& caption) {
+QPushButton* DialogButton(MessageDialog* dialog, const QString& caption) {
     for (QPushButton* b : dialog->buttons()->findChildren<QPushButton*>())
         if (b->text() == caption) return b;
     return nullptr;
@@ -266,7 +266,7 @@ private:
     PlayRecord Play(const CourseRow& item, SinkRecord& sink);
 
     // Builds the page in a panel-sized window, as the side panel shows it.
-    SSettings* Page();
+    SettingsPage* Page();
 
     QTemporaryDir m_dir;
     std::unique_ptr<Settings> m_settings;
@@ -456,7 +456,7 @@ void TestSettings::settingReachesMedia() {
     QString deviceName;
     if (control == "adevice") {
         const QString system = QAudioDeviceInfo::defaultOutputDevice().deviceName();
-        for (const QString& name : SSettings::OutputDevices().mid(1))
+        for (const QString& name : SettingsPage::OutputDevices().mid(1))
             if (name != system && deviceName.isEmpty()) deviceName = name;
         if (deviceName.isEmpty()) QSKIP("the system lists no second output device");
         choice = deviceName;
@@ -468,7 +468,7 @@ void TestSettings::settingReachesMedia() {
         QVERIFY(q.exec());
     }
 
-    SSettings* page = Page();
+    SettingsPage* page = Page();
     const QHash<QString, QWidget*> buttons{
         {"amono", page->mono()}, {"aamp", page->amplify()},       {"quality3", page->quality(3)},
         {"vgpu", page->gpu()},   {"vlow", page->lowComplexity()}, {"pcont", page->continuePlayback()}};
@@ -546,13 +546,13 @@ void TestSettings::cleanup() {
     m_host.reset();
 }
 
-SSettings* TestSettings::Page() {
+SettingsPage* TestSettings::Page() {
     m_host = std::make_unique<QWidget>();
     m_host->setObjectName("side");
     auto* layout = new QVBoxLayout(m_host.get());
     layout->setContentsMargins(0, 0, 0, 0);
     // Without the download queue: what it is handed shows in Window.
-    auto* page = new SSettings(nullptr, m_host.get());
+    auto* page = new SettingsPage(nullptr, m_host.get());
     layout->addWidget(page);
     page->show();
     m_host->resize(350, 560);
@@ -574,9 +574,9 @@ void TestSettings::pageShowsStoredValues() {
     Store("dlfrom", "22");
     Store("dltill", "24");
     m_settings->Load();
-    SSettings* page = Page();
+    SettingsPage* page = Page();
     QCOMPARE(page->language()->currentText(), QString("English"));
-    QCOMPARE(page->language()->count(), SSettings::Languages().size());
+    QCOMPARE(page->language()->count(), SettingsPage::Languages().size());
     QVERIFY(!page->continuePlayback()->isChecked());
     QVERIFY(page->pauseOnFocus()->isChecked());
     QCOMPARE(page->buffer()->value(), 7);
@@ -589,7 +589,7 @@ void TestSettings::pageShowsStoredValues() {
     QCOMPARE(page->from()->currentText(), QString("22"));
     QCOMPARE(page->till()->currentText(), QString("24"));
     QCOMPARE(page->device()->itemText(0), QString("Default Output Device"));
-    QVERIFY(!SSettings::OutputDevices().contains("default"));
+    QVERIFY(!SettingsPage::OutputDevices().contains("default"));
 
     // Texts of the page and its order: sections first in each group, the
     // reset button last before the spacer.
@@ -655,7 +655,7 @@ void TestSettings::controlsWriteKeys_data() {
     QTest::newRow("language Farsi") << "plang"
                                     << "Farsi"
                                     << "plang" << QByteArray("Farsi");
-    const QStringList devices = SSettings::OutputDevices();
+    const QStringList devices = SettingsPage::OutputDevices();
     if (devices.size() > 1)
         QTest::newRow("device") << "adevice" << devices.at(1) << "adevice" << devices.at(1).toUtf8();
 }
@@ -665,7 +665,7 @@ void TestSettings::controlsWriteKeys() {
     QFETCH(QString, choice);
     QFETCH(QString, key);
     QFETCH(QByteArray, stored);
-    SSettings* page = Page();
+    SettingsPage* page = Page();
     const QHash<QString, QWidget*> buttons{{"pcont", page->continuePlayback()},
                                            {"ppause", page->pauseOnFocus()},
                                            {"vlow", page->lowComplexity()},
@@ -699,7 +699,7 @@ void TestSettings::controlsWriteKeys() {
     };
     QCOMPARE(fields(*m_settings), fields(fresh));
     // A language change asks about restarting; close the question.
-    if (WDialog* d = OpenDialog(m_host.get())) d->close();
+    if (MessageDialog* d = OpenDialog(m_host.get())) d->close();
 }
 
 void TestSettings::nightWindow_data() {
@@ -751,10 +751,10 @@ void TestSettings::nightWindow() {
     Store("dltill", QByteArray::number(storedTill));
     m_settings->Load();
     // What the window hands the queue at start, before any page is made.
-    const QPair<int, int> stored = SSettings::StoredWindow();
+    const QPair<int, int> stored = SettingsPage::StoredWindow();
     QCOMPARE(QPoint(stored.first, stored.second), initial);
 
-    SSettings* page = Page();
+    SettingsPage* page = Page();
     // Building the page applied the stored window: From as remembered, Till
     // as shown.
     const auto applied = [page] {
@@ -762,7 +762,7 @@ void TestSettings::nightWindow() {
         return QPoint(from, from < 0 ? 0 : page->till()->currentText().toInt());
     };
     QCOMPARE(applied(), initial);
-    QSignalSpy spy(page, &SSettings::Window);
+    QSignalSpy spy(page, &SettingsPage::Window);
     if (!choose.isEmpty()) {
         Reveal(page, page->from());
         QVERIFY(Choose(page->from(), choose));
@@ -798,7 +798,7 @@ void TestSettings::nightWindow() {
 void TestSettings::vanishedDeviceKeepsKey() {
     Store("adevice", "Headphones That Left");
     m_settings->Load();
-    SSettings* page = Page();
+    SettingsPage* page = Page();
     QCOMPARE(page->device()->currentText(), QString("Default Output Device"));
     QCOMPARE(m_settings->adevice, QString("Headphones That Left"));
     QCOMPARE(Stored("adevice"), QByteArray("Headphones That Left"));
@@ -810,8 +810,8 @@ void TestSettings::vanishedDeviceKeepsKey() {
 }
 
 void TestSettings::bufferWrittenOnRelease() {
-    SSettings* page = Page();
-    WSlider* slider = page->buffer();
+    SettingsPage* page = Page();
+    BarSlider* slider = page->buffer();
     Reveal(page, slider);
     QVERIFY(Hits(slider));
     QCOMPARE(page->bufferLabel()->text(), QString("Buffer 2MB"));
@@ -845,7 +845,7 @@ void TestSettings::bufferWrittenOnRelease() {
 }
 
 void TestSettings::helpOpensSettingsPage() {
-    SSettings* page = Page();
+    SettingsPage* page = Page();
     QVERIFY(Hits(page->helpButton()));
     Click(page->helpButton());
     QTRY_COMPARE(m_platform->opened, QStringList{"https://www.tarsilo.test/en/player/help/setting"});
@@ -861,17 +861,17 @@ void TestSettings::languageChangeOffersRestart_data() {
 void TestSettings::languageChangeOffersRestart() {
     QFETCH(QString, button);
     QFETCH(int, restarts);
-    SSettings* page = Page();
+    SettingsPage* page = Page();
     QVERIFY(Choose(page->language(), "Farsi"));
     QCOMPARE(Stored("plang"), QByteArray("Farsi"));
-    WDialog* dialog = OpenDialog(m_host.get());
+    MessageDialog* dialog = OpenDialog(m_host.get());
     QVERIFY(dialog);
     QCOMPARE(qobject_cast<QLabel*>(dialog->body())->text(), QString("<div>The language changes when the program starts again. Restart it now?</div>"));
     QPushButton* b = DialogButton(dialog, button);
     QVERIFY(b);
     QVERIFY(DialogButton(dialog, button == "Later" ? "Restart" : "Later"));
     QVERIFY(Hits(b));
-    const QPointer<WDialog> alive(dialog); // a button closes the dialog and deletes it
+    const QPointer<MessageDialog> alive(dialog); // a button closes the dialog and deletes it
     Click(b);
     QTRY_VERIFY(!alive || !alive->isVisible());
     QCOMPARE(m_platform->restarts, restarts);
@@ -880,15 +880,15 @@ void TestSettings::languageChangeOffersRestart() {
 
 // Last: the reset deletes the database file.
 void TestSettings::resetAsksFirst() {
-    SSettings* page = Page();
+    SettingsPage* page = Page();
     Reveal(page, page->resetButton());
     Click(page->resetButton());
-    WDialog* dialog = OpenDialog(m_host.get());
+    MessageDialog* dialog = OpenDialog(m_host.get());
     QVERIFY(dialog);
     QVERIFY(qobject_cast<QLabel*>(dialog->body())
                 ->text()
                 .contains("Resetting the program deletes all registered courses"));
-    const QPointer<WDialog> alive(dialog); // a button closes the dialog and deletes it
+    const QPointer<MessageDialog> alive(dialog); // a button closes the dialog and deletes it
     Click(DialogButton(dialog, "Cancel"));
     QTRY_VERIFY(!alive || !alive->isVisible());
     QCOMPARE(m_platform->restarts, 0);

@@ -11,27 +11,27 @@
 #include "TestMain.h"
 #include "app/Startup.h"
 #include "widgets/StyleSheet.h"
-#include "widgets/WDialog.h"
-#include "app/Win.h"
-#include "widgets/BButton.h"
+#include "widgets/MessageDialog.h"
+#include "app/MainWindow.h"
+#include "widgets/IconButton.h"
 #include "model/CourseModel.h"
-#include "course/SCourse.h"
-#include "course/SCourses.h"
-#include "course/WCourse.h"
-#include "course/WMedia.h"
-#include "course/WSide.h"
+#include "course/CoursePage.h"
+#include "course/LibraryPage.h"
+#include "course/LibraryRow.h"
+#include "course/MediaRow.h"
+#include "course/SidePanel.h"
 #include "media/Decoder.h"
 #include "media/FrameConverter.h"
 #include "platform/Platform.h"
-#include "settings/SSettings.h"
+#include "settings/SettingsPage.h"
 #include "store/AppGlobals.h"
 #include "store/Database.h"
 #include "store/Settings.h"
-#include "view/WFoot.h"
-#include "view/WGain.h"
-#include "view/WMain.h"
-#include "view/WRate.h"
-#include "view/WSlider.h"
+#include "view/FootBar.h"
+#include "view/VolumeControl.h"
+#include "view/PlaybackArea.h"
+#include "view/RateControl.h"
+#include "view/BarSlider.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -200,7 +200,7 @@ bool Choose(QComboBox* combo, const QString& text) {
     return QTest::qWaitFor([&] { return !view->isVisible(); }, 3000) && combo->currentText() == text;
 }
 
-void Reveal(SSettings* page, QWidget* w) {
+void Reveal(SettingsPage* page, QWidget* w) {
     page->scrollArea()->ensureWidgetVisible(w, 10, 40);
     QTest::qWait(30);
 }
@@ -238,18 +238,18 @@ private:
     };
     // Opens the course from the library, clicks the item and records the
     // monitor until the item ends; then back to the library.
-    Play OpenAndPlay(Win& win, const QString& recording);
-    SSettings* OpenSettings(Win& win);
+    Play OpenAndPlay(MainWindow& win, const QString& recording);
+    SettingsPage* OpenSettings(MainWindow& win);
 };
 
-SSettings* TestSettingsWindow::OpenSettings(Win& win) {
-    SCourses* library = win.sidePanel()->library();
+SettingsPage* TestSettingsWindow::OpenSettings(MainWindow& win) {
+    LibraryPage* library = win.sidePanel()->library();
     if (!QTest::qWaitFor([&] { return library->isVisible(); }, 5000)) {
         qWarning("the library is not shown");
         return nullptr;
     }
     if (!Click(library->settingsButton())) return nullptr;
-    auto* page = qobject_cast<SSettings*>(win.sidePanel()->settings());
+    auto* page = qobject_cast<SettingsPage*>(win.sidePanel()->settings());
     if (!page || !QTest::qWaitFor([&] { return page->isVisible(); }, 3000)) {
         qWarning() << "the settings page is not shown" << page << win.sidePanel()->settings();
         return nullptr;
@@ -257,17 +257,17 @@ SSettings* TestSettingsWindow::OpenSettings(Win& win) {
     return page;
 }
 
-TestSettingsWindow::Play TestSettingsWindow::OpenAndPlay(Win& win, const QString& recording) {
+TestSettingsWindow::Play TestSettingsWindow::OpenAndPlay(MainWindow& win, const QString& recording) {
     Play play;
-    SCourses* library = win.sidePanel()->library();
-    WCourse* row = nullptr;
-    if (!QTest::qWaitFor([&] { return (row = library->findChild<WCourse*>()) && row->isVisible(); }, 5000))
+    LibraryPage* library = win.sidePanel()->library();
+    LibraryRow* row = nullptr;
+    if (!QTest::qWaitFor([&] { return (row = library->findChild<LibraryRow*>()) && row->isVisible(); }, 5000))
         return play;
     Click(row);
-    SCourse* page = win.sidePanel()->coursePage();
+    CoursePage* page = win.sidePanel()->coursePage();
     if (!QTest::qWaitFor([&] { return page->isVisible(); }, 20000)) return play;
-    WMedia* media = nullptr;
-    for (WMedia* m : page->findChildren<WMedia*>())
+    MediaRow* media = nullptr;
+    for (MediaRow* m : page->findChildren<MediaRow*>())
         if (m->id() == kItem) media = m;
     if (!media) return play;
     page->scrollArea()->ensureWidgetVisible(media);
@@ -390,7 +390,7 @@ void TestSettingsWindow::settingsChangePlaybackAndLanguage() {
     const QString shots = QStringLiteral(TARSILO_BINARY_DIR "/screens");
     QDir().mkpath(shots);
 
-    auto win = std::make_unique<Win>();
+    auto win = std::make_unique<MainWindow>();
     win->move(0, 0);
     QVERIFY(QTest::qWaitForWindowExposed(win.get()));
 
@@ -404,7 +404,7 @@ void TestSettingsWindow::settingsChangePlaybackAndLanguage() {
     QVERIFY(before.channels.difference > 0.5 * before.channels.left); // the right channel is silent
     QCOMPARE(before.focus, QList<bool>({true, true}));                // focus changes do not pause
 
-    SSettings* page = OpenSettings(*win);
+    SettingsPage* page = OpenSettings(*win);
     QVERIFY(page);
     QCOMPARE(page->title()->text(), QString("Settings"));
     QVERIFY(page->isLeftToRight());
@@ -442,8 +442,8 @@ void TestSettingsWindow::settingsChangePlaybackAndLanguage() {
     openGLAvailable = false;
     Reveal(page, page->gpu());
     QVERIFY(Click(page->gpu()));
-    QPointer<WDialog> gpuDialog;
-    QTRY_VERIFY((gpuDialog = page->findChild<WDialog*>()) && gpuDialog->isVisible());
+    QPointer<MessageDialog> gpuDialog;
+    QTRY_VERIFY((gpuDialog = page->findChild<MessageDialog*>()) && gpuDialog->isVisible());
     bool explained = false;
     for (QLabel* l : gpuDialog->findChildren<QLabel*>())
         explained |= l->text().contains("drawn with the GPU after the program restarts");
@@ -458,7 +458,7 @@ void TestSettingsWindow::settingsChangePlaybackAndLanguage() {
     QCOMPARE(platform.restarts, 0);
     QVERIFY(Click(page->gpu()));
     QCOMPARE(Stored("vgpu"), QByteArray("0"));
-    QVERIFY(!page->findChild<WDialog*>());
+    QVERIFY(!page->findChild<MessageDialog*>());
     openGLAvailable = true;
     QVERIFY(Click(page->backButton()));
 
@@ -467,8 +467,8 @@ void TestSettingsWindow::settingsChangePlaybackAndLanguage() {
     QVERIFY(page);
     Reveal(page, page->language());
     QVERIFY(Choose(page->language(), "Farsi"));
-    WDialog* dialog = nullptr;
-    QTRY_VERIFY((dialog = page->findChild<WDialog*>()) && dialog->isVisible());
+    MessageDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->findChild<MessageDialog*>()) && dialog->isVisible());
     QPushButton* restart = nullptr;
     for (QPushButton* b : dialog->buttons()->findChildren<QPushButton*>())
         if (b->text() == "Restart") restart = b;
@@ -492,14 +492,14 @@ void TestSettingsWindow::settingsChangePlaybackAndLanguage() {
     QVERIFY(!settings->ltr);
     siteBase = MakeSiteBase("www.tarsilo.test", settings->plang);
 
-    win = std::make_unique<Win>();
+    win = std::make_unique<MainWindow>();
     win->move(0, 0);
     QVERIFY(QTest::qWaitForWindowExposed(win.get()));
     page = OpenSettings(*win);
     QVERIFY(page);
     QVERIFY(page->isRightToLeft());
     QCOMPARE(win->sidePanel()->layoutDirection(), Qt::RightToLeft);
-    QCOMPARE(page->title()->text(), QCoreApplication::translate("SSettings", "Settings"));
+    QCOMPARE(page->title()->text(), QCoreApplication::translate("SettingsPage", "Settings"));
     QVERIFY(page->title()->text() != "Settings");
     // The form's labels sit right of their fields; drop-downs stay left to right.
     QWidget* label = page->form()->labelForField(page->device());
@@ -538,21 +538,21 @@ void TestSettingsWindow::restartStoresWhatClosingStores() {
     settings.pratea = true; // a speed change asks nothing
     siteBase = MakeSiteBase("www.tarsilo.test", settings.plang);
     {
-        Win win;
+        MainWindow win;
         win.move(0, 0);
         QVERIFY(QTest::qWaitForWindowExposed(&win));
-        WFoot* foot = win.playbackArea()->foot();
+        FootBar* foot = win.playbackArea()->foot();
         const int gain = settings.pgain, rate = settings.prate;
         foot->gain()->Step(gain > 50 ? -10 : 10, true);
         foot->rate()->Step(rate > 5 ? -1 : 1, true);
         QVERIFY(settings.pgain != gain && settings.prate != rate);
 
-        SSettings* page = OpenSettings(win);
+        SettingsPage* page = OpenSettings(win);
         QVERIFY(page);
         Reveal(page, page->language());
         QVERIFY(Choose(page->language(), "Farsi"));
-        WDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = page->findChild<WDialog*>()) && dialog->isVisible());
+        MessageDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = page->findChild<MessageDialog*>()) && dialog->isVisible());
         QPushButton* restart = nullptr;
         for (QPushButton* b : dialog->buttons()->findChildren<QPushButton*>())
             if (b->text() == "Restart") restart = b;
@@ -590,10 +590,10 @@ void TestSettingsWindow::formKeepsBothMargins() {
     settings.ltr = Startup::LeftToRight();
     siteBase = MakeSiteBase("www.tarsilo.test", settings.plang);
     {
-        Win win;
+        MainWindow win;
         win.move(0, 0);
         QVERIFY(QTest::qWaitForWindowExposed(&win));
-        SSettings* page = OpenSettings(win);
+        SettingsPage* page = OpenSettings(win);
         QVERIFY(page);
         QCOMPARE(page->isLeftToRight(), language == "English");
         QWidget* view = page->scrollArea()->viewport();
@@ -646,11 +646,11 @@ void TestSettingsWindow::wheelScrollsPageOverControls() {
     settings.ltr = true;
     siteBase = MakeSiteBase("www.tarsilo.test", settings.plang);
     {
-        Win win;
+        MainWindow win;
         win.move(0, 0);
         win.resize(900, 600);
         QVERIFY(QTest::qWaitForWindowExposed(&win));
-        SSettings* page = OpenSettings(win);
+        SettingsPage* page = OpenSettings(win);
         QVERIFY(page);
         QScrollBar* bar = page->scrollArea()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0); // the page scrolls at this size

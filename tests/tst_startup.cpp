@@ -3,8 +3,8 @@
 #include "TestMain.h"
 #include "app/Startup.h"
 #include "widgets/StyleSheet.h"
-#include "widgets/WDialog.h"
-#include "app/Win.h"
+#include "widgets/MessageDialog.h"
+#include "app/MainWindow.h"
 #include "store/AppGlobals.h"
 #include "store/BrandConfig.h"
 #include "store/Database.h"
@@ -28,15 +28,15 @@
 
 namespace {
 // Runs action on the modal dialog as soon as it is shown.
-void WhenModal(std::function<void(WDialog*)> action) {
+void WhenModal(std::function<void(MessageDialog*)> action) {
     QTimer::singleShot(0, [action] {
-        auto* dialog = qobject_cast<WDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<MessageDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         action(dialog);
     });
 }
 
-QListWidget* Rows(WDialog* d) {
+QListWidget* Rows(MessageDialog* d) {
     return qobject_cast<QListWidget*>(d->body());
 }
 } // namespace
@@ -78,7 +78,7 @@ private Q_SLOTS:
         QFETCH(QString, defaultLanguage);
         QFETCH(QString, current);
         QString seen;
-        WhenModal([&](WDialog* d) {
+        WhenModal([&](MessageDialog* d) {
             seen = Rows(d)->currentItem()->text();
             if (current.contains('#')) seen += '#' + QString::number(Rows(d)->currentRow());
             QCOMPARE(d->head()->text(), QString("tst_startup Language"));
@@ -98,7 +98,7 @@ private Q_SLOTS:
     }
     void anyCloseTakesTheCurrentRow() {
         QFETCH(int, how);
-        WhenModal([how](WDialog* d) {
+        WhenModal([how](MessageDialog* d) {
             Rows(d)->setCurrentRow(2);
             switch (how) {
             case 0:
@@ -160,11 +160,11 @@ private Q_SLOTS:
         QWidget parent;
         parent.resize(800, 600);
         parent.show();
-        auto* d = new WDialog(&parent);
+        auto* d = new MessageDialog(&parent);
         QCOMPARE(d->minimumSize(), QSize(330, 100));
         QVERIFY(d->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(d->head()->isHidden());
-        QPointer<WDialog> alive(d);
+        QPointer<MessageDialog> alive(d);
         QLabel* shortText = d->SetText("Short.", true);
         QVERIFY(d->isVisible());
         // Fixed height; the whole wrapped text fits in its label.
@@ -185,7 +185,7 @@ private Q_SLOTS:
     }
 
     void dialogButtonRunsActionAfterClosing() {
-        auto* d = new WDialog;
+        auto* d = new MessageDialog;
         bool visibleDuringAction = true;
         d->AddButton("Go", [&] { visibleDuringAction = d->isVisible(); });
         d->show();
@@ -194,7 +194,7 @@ private Q_SLOTS:
     }
 
     void dialogDrag() {
-        WDialog d;
+        MessageDialog d;
         d.show();
         d.move(100, 100);
         const QPoint start = d.pos();
@@ -218,7 +218,7 @@ private Q_SLOTS:
 
     void databaseFailureNotice() {
         QString body, button;
-        WhenModal([&](WDialog* d) {
+        WhenModal([&](MessageDialog* d) {
             body = qobject_cast<QLabel*>(d->body())->text();
             button = d->findChild<QPushButton*>()->text();
             d->findChild<QPushButton*>()->click();
@@ -239,8 +239,8 @@ private Q_SLOTS:
         Settings settings; // defaults: the configs table cannot be read either
         Settings::setInstance(&settings);
         QVERIFY(settings.plang.isEmpty());
-        Win win;
-        auto* dialog = win.findChild<WDialog*>();
+        MainWindow win;
+        auto* dialog = win.findChild<MessageDialog*>();
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->findChild<QPushButton*>()->text(), QString("Reset APP"));
@@ -258,9 +258,9 @@ private Q_SLOTS:
     void styleSheet() {
         const QString css = StyleSheet::Build();
         QVERIFY(css.startsWith(
-            "Win{background: #000; border: 0px}WSide{background: #ffffff}#SHead{background: #d3137d}"));
+            "MainWindow{background: #000; border: 0px}SidePanel{background: #ffffff}#SHead{background: #d3137d}"));
         QVERIFY(css.endsWith(
-            "WSegment > #head > #name{font-size: 15px; font-weight: bold}QDialog QLabel{color: #FFF}"));
+            "SegmentView > #head > #name{font-size: 15px; font-weight: bold}QDialog QLabel{color: #FFF}"));
         QVERIFY(css.contains("stop:0 #f3d6e0, stop:1 #d8538f"));
         QVERIFY(css.contains("#reset{background: #d10505;"));
         QVERIFY(!css.contains("[accent]") && !css.contains("[text]"));
@@ -273,7 +273,7 @@ private Q_SLOTS:
     void dialogTextReadable() {
         const QString old = qApp->styleSheet();
         qApp->setStyleSheet(StyleSheet::Build());
-        WDialog dialog;
+        MessageDialog dialog;
         dialog.SetTitle("Tarsilo Language");
         QLabel* body = dialog.SetText("DB 2 Error.", false);
         QWidget page;

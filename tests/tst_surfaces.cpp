@@ -4,9 +4,9 @@
 #include "TestMain.h"
 #include "ViewFrames.h"
 #include "media/FrameConverter.h"
-#include "view/MImage.h"
-#include "view/MVideoC.h"
-#include "view/MVideoG.h"
+#include "view/PosterView.h"
+#include "view/CpuSurface.h"
+#include "view/GlSurface.h"
 
 #include <QApplication>
 #include <QOpenGLContext>
@@ -39,7 +39,7 @@ int MaxDifference(const QImage& img, int r, int g, int b) {
 
 // The size of the texture last bound on each of the first three units of the
 // surface's context.
-QVector<QSize> TextureSizes(MVideoG& surface) {
+QVector<QSize> TextureSizes(GlSurface& surface) {
     surface.makeCurrent();
     auto* f = QOpenGLContext::currentContext()->extraFunctions();
     QVector<QSize> sizes;
@@ -64,7 +64,7 @@ class TestSurfaces : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void shaderTexts() {
-        QCOMPARE(QString::fromLatin1(MVideoG::VertexShader()),
+        QCOMPARE(QString::fromLatin1(GlSurface::VertexShader()),
                  QStringLiteral("attribute vec4 vIn;attribute vec2 tIn;varying vec2 tOut;void main(void) "
                                 "{gl_Position = vIn;tOut = tIn;}"));
         const QString body = QStringLiteral(
@@ -75,10 +75,10 @@ private Q_SLOTS:
             "mat3(1.2,\t\t\t1.2,\t\t\t1.2,0,\t\t\t\t-0.40,\t\t2.00,1.6,\t\t\t-0.80,\t\t0) * yuv;gl_FragColor "
             "= "
             "vec4(rgb, 1);}");
-        QCOMPARE(MVideoG::FragmentShader(false, 3), body);
-        QCOMPARE(MVideoG::FragmentShader(true, 1), QStringLiteral("precision highp float;") + body);
-        QCOMPARE(MVideoG::FragmentShader(true, 2), QStringLiteral("precision mediump float;") + body);
-        QCOMPARE(MVideoG::FragmentShader(true, 3), QStringLiteral("precision lowp float;") + body);
+        QCOMPARE(GlSurface::FragmentShader(false, 3), body);
+        QCOMPARE(GlSurface::FragmentShader(true, 1), QStringLiteral("precision highp float;") + body);
+        QCOMPARE(GlSurface::FragmentShader(true, 2), QStringLiteral("precision mediump float;") + body);
+        QCOMPARE(GlSurface::FragmentShader(true, 3), QStringLiteral("precision lowp float;") + body);
     }
 
     void gpuColours_data() {
@@ -94,7 +94,7 @@ private Q_SLOTS:
         QFETCH(int, luma);
         QFETCH(int, expected);
         QFETCH(int, tolerance);
-        MVideoG surface(1);
+        GlSurface surface(1);
         surface.SetGeometry(QRect(0, 0, 320, 180));
         surface.show();
         QVERIFY(QTest::qWaitForWindowExposed(&surface));
@@ -108,7 +108,7 @@ private Q_SLOTS:
 
     void gpuColourMatrix() {
         // Y' = 0.5 - 0.07, U' = 0.25, V' = 0 : R = 1.2 Y', G = 1.2 Y' - 0.1, B = 1.2 Y' + 0.5.
-        MVideoG surface(1);
+        GlSurface surface(1);
         surface.SetGeometry(QRect(0, 0, 64, 64));
         surface.show();
         QVERIFY(QTest::qWaitForWindowExposed(&surface));
@@ -127,7 +127,7 @@ private Q_SLOTS:
     }
 
     void gpuUploads1080p() {
-        MVideoG surface(1);
+        GlSurface surface(1);
         surface.SetGeometry(QRect(0, 0, 480, 270));
         surface.show();
         QVERIFY(QTest::qWaitForWindowExposed(&surface));
@@ -147,7 +147,7 @@ private Q_SLOTS:
     }
 
     void gpuWithoutUsableFrameDrawsNothing() {
-        MVideoG surface(1);
+        GlSurface surface(1);
         surface.SetGeometry(QRect(0, 0, 64, 64));
         surface.show();
         QVERIFY(QTest::qWaitForWindowExposed(&surface));
@@ -158,7 +158,7 @@ private Q_SLOTS:
     }
 
     void cpuPixelExact() {
-        MVideoC surface;
+        CpuSurface surface;
         surface.SetGeometry(QRect(0, 0, 320, 180));
         surface.show();
         QVERIFY(QTest::qWaitForWindowExposed(&surface));
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QFETCH(int, u);
         QFETCH(int, v);
         QFETCH(QColor, expected);
-        MVideoC surface;
+        CpuSurface surface;
         surface.SetGeometry(QRect(0, 0, 320, 180));
         surface.show();
         QVERIFY(QTest::qWaitForWindowExposed(&surface));
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QPalette black;
         black.setColor(QPalette::Window, Qt::black);
         window.setPalette(black);
-        MVideoC surface(&window);
+        CpuSurface surface(&window);
         const QRect at(30, 20, 327, 181);
         surface.SetGeometry(at);
         // Opaque widgets above the surface: a band across its foot and a
@@ -303,7 +303,7 @@ private Q_SLOTS:
         QPainter(&picture).fillRect(200, 0, 200, 400, Qt::blue);
         QVERIFY(picture.save(dir.filePath(QStringLiteral("poster.png"))));
 
-        MImage image;
+        PosterView image;
         image.setAutoFillBackground(true);
         QPalette palette = image.palette();
         palette.setColor(QPalette::Window, Qt::black);
@@ -351,7 +351,7 @@ private Q_SLOTS:
         text.write("not a picture");
         text.close();
 
-        MImage image;
+        PosterView image;
         image.SetFolder(QDir(dir.filePath(QStringLiteral("data"))));
         image.SetImage(QStringLiteral("ok.png"));
         QVERIFY(!image.isHidden());

@@ -2,7 +2,7 @@
 // the picture widths as the overlay narrows and widens, pictures refused
 // outside the course's data folder, and links handed to the platform layer.
 #include "TestMain.h"
-#include "course/MText.h"
+#include "course/TextOverlay.h"
 #include "platform/Platform.h"
 
 #include <QImage>
@@ -41,7 +41,7 @@ QVector<Block> Blocks(const QTextDocument* doc) {
     return out;
 }
 
-QTextImageFormat ImageAt(MText* text, int position) {
+QTextImageFormat ImageAt(TextOverlay* text, int position) {
     QTextCursor c(text->document());
     c.setPosition(position);
     c.setPosition(position + 1, QTextCursor::KeepAnchor);
@@ -93,11 +93,11 @@ private Q_SLOTS:
     void dropBreaks() {
         QFETCH(QString, html);
         QFETCH(QString, expected);
-        QCOMPARE(MText::DropBreaks(html), expected);
+        QCOMPARE(TextOverlay::DropBreaks(html), expected);
     }
 
     void paragraphs() {
-        MText text;
+        TextOverlay text;
         text.SetFolder(m_data);
         text.resize(600, 400);
         text.Show("notes", "<p>before " + Img("small.png") + " after</p><p>x" + Img("small.png") +
@@ -126,7 +126,7 @@ private Q_SLOTS:
     }
 
     void emptyPage() {
-        MText text;
+        TextOverlay text;
         text.Show("empty", QString());
         QCOMPARE(text.document()->blockCount(), 1);
         QCOMPARE(text.document()->toPlainText(), QStringLiteral("empty"));
@@ -134,7 +134,7 @@ private Q_SLOTS:
     }
 
     void pictureWidths() {
-        MText text;
+        TextOverlay text;
         text.SetFolder(m_data);
         text.resize(700, 400);
         text.Show("w", Img("small.png") + "<p>t</p>" + Img("wide.png"));
@@ -154,7 +154,7 @@ private Q_SLOTS:
     }
 
     void picturesStayInData() {
-        MText text;
+        TextOverlay text;
         text.SetFolder(m_data);
         text.resize(700, 400);
         text.Show("x", QStringLiteral("<img src=\"%1/../outside.png\"><img src=\"%2\">")
@@ -170,7 +170,7 @@ private Q_SLOTS:
     }
 
     void links() {
-        MText text;
+        TextOverlay text;
         text.Show("l", "<a href=\"https://example.test/a.pdf\">a</a> <a href=\"file:///etc/passwd\">b</a>");
         m_platform.opened.clear();
         Q_EMIT text.anchorClicked(QUrl("https://example.test/a.pdf"));

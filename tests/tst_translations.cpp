@@ -347,29 +347,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("disk space") << "MError"
+        QTest::newRow("disk space") << "ErrorOverlay"
                                     << "File Space %1 < %2." << QStringList{"D:", "120"}
                                     << "Free up at least 120 MB of space on drive D:.";
-        QTest::newRow("unknown error") << "MError"
+        QTest::newRow("unknown error") << "ErrorOverlay"
                                        << "Unknown Error %1-%2." << QStringList{"404", "0"}
                                        << "Unknown error 404-0 occured.";
-        QTest::newRow("player error") << "MError"
+        QTest::newRow("player error") << "ErrorOverlay"
                                       << "App Play %1." << QStringList{"602-5"}
                                       << "Error 602-5 occured while playing the file.";
-        QTest::newRow("update") << "MError"
+        QTest::newRow("update") << "ErrorOverlay"
                                 << "App DL" << QStringList{} << "Download New Version";
-        QTest::newRow("download open") << "WDownload"
+        QTest::newRow("download open") << "DownloadRow"
                                        << "File Open %1." << QStringList{"5"}
                                        << "Error 5 occurred while opening the file.";
-        QTest::newRow("exam active") << "Win"
+        QTest::newRow("exam active") << "MainWindow"
                                      << "Exam Active." << QStringList{} << "The exam is not over.";
-        QTest::newRow("dialog close") << "WDialog"
+        QTest::newRow("dialog close") << "MessageDialog"
                                       << "Close" << QStringList{} << "Close";
-        QTest::newRow("sidebar") << "WMain"
+        QTest::newRow("sidebar") << "PlaybackArea"
                                  << "Toggle Sidebar" << QStringList{} << "Toggle Slidebar";
-        QTest::newRow("support page") << "WCourse"
+        QTest::newRow("support page") << "LibraryRow"
                                       << "Support Page" << QStringList{} << "Package Support Page";
-        QTest::newRow("device") << "SSettings"
+        QTest::newRow("device") << "SettingsPage"
                                 << "Device" << QStringList{} << "Output";
     }
     void englishSentences()

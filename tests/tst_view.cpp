@@ -5,24 +5,24 @@
 #include "TestMain.h"
 #include "ViewFrames.h"
 #include "ViewTestPlatform.h"
-#include "view/MError.h"
-#include "view/MLoad.h"
-#include "widgets/BButton.h"
-#include "course/MExam.h"
-#include "course/MText.h"
+#include "view/ErrorOverlay.h"
+#include "view/LoadingOverlay.h"
+#include "widgets/IconButton.h"
+#include "course/ExamOverlay.h"
+#include "course/TextOverlay.h"
 #include "store/AppGlobals.h"
-#include "view/LTime.h"
-#include "view/MImage.h"
+#include "view/TimeLabel.h"
+#include "view/PosterView.h"
 #include "store/Settings.h"
-#include "view/MVideoC.h"
-#include "view/MVideoG.h"
-#include "view/WFoot.h"
-#include "view/WGain.h"
-#include "view/WHead.h"
-#include "view/WLogo.h"
-#include "view/WMain.h"
-#include "view/WRate.h"
-#include "view/WSlider.h"
+#include "view/CpuSurface.h"
+#include "view/GlSurface.h"
+#include "view/FootBar.h"
+#include "view/VolumeControl.h"
+#include "view/HeadBar.h"
+#include "view/IdleScreen.h"
+#include "view/PlaybackArea.h"
+#include "view/RateControl.h"
+#include "view/BarSlider.h"
 
 #include <QApplication>
 #include <QFile>
@@ -36,7 +36,7 @@
 #include <QtTest>
 
 namespace {
-CourseRow MediaRow(const QString& name, int duration, bool audio = false, const QString& img = {}) {
+CourseRow MediaItem(const QString& name, int duration, bool audio = false, const QString& img = {}) {
     CourseRow row;
     row.name = name;
     row.duration = duration;
@@ -103,11 +103,11 @@ private Q_SLOTS:
         QFETCH(int, duration);
         QFETCH(bool, remaining);
         QFETCH(QString, text);
-        QCOMPARE(LTime::Text(position, duration, remaining), text);
+        QCOMPARE(TimeLabel::Text(position, duration, remaining), text);
     }
 
     void timePressFlips() {
-        LTime time;
+        TimeLabel time;
         time.show();
         time.SetDuration(4000);
         time.SetPosition(1);
@@ -139,7 +139,7 @@ private Q_SLOTS:
         QFETCH(double, second);
         QFile file(QStringLiteral(":/img/volume.svg"));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString svg = QString::fromUtf8(WGain::IconSvg(file.readAll(), volume));
+        const QString svg = QString::fromUtf8(VolumeControl::IconSvg(file.readAll(), volume));
         QRegularExpression re(QStringLiteral("opacity: ([-0-9.]+);"));
         QStringList found;
         for (auto it = re.globalMatch(svg); it.hasNext();)
@@ -152,7 +152,7 @@ private Q_SLOTS:
     }
 
     void gainIconFades() {
-        WGain gain;
+        VolumeControl gain;
         QVector<qint64> coverage;
         for (int v : {0, 25, 50, 100}) {
             gain.Step(v, false);
@@ -168,10 +168,10 @@ private Q_SLOTS:
     }
 
     void muteCycle() {
-        WGain gain;
+        VolumeControl gain;
         gain.show();
         QCOMPARE(gain.Value(), 50);
-        QSignalSpy changed(&gain, &WGain::Changed);
+        QSignalSpy changed(&gain, &VolumeControl::Changed);
         gain.Step(80, false);
         QTest::mouseClick(gain.button(), Qt::LeftButton);
         QCOMPARE(gain.Value(), 0);
@@ -189,7 +189,7 @@ private Q_SLOTS:
 
     void gainWidensOnHover() {
         QWidget parent;
-        auto* gain = new WGain(&parent);
+        auto* gain = new VolumeControl(&parent);
         parent.show();
         QCOMPARE(gain->width(), 42);
         QVERIFY(gain->slider()->isHidden());
@@ -217,15 +217,15 @@ private Q_SLOTS:
     void rateLabels() {
         QFETCH(int, step);
         QFETCH(QString, label);
-        QCOMPARE(WRate::RateText(step), label);
+        QCOMPARE(RateControl::RateText(step), label);
     }
 
     void rateSteps() {
-        WRate rate;
+        RateControl rate;
         QCOMPARE(rate.Value(), 5);
         QCOMPARE(rate.label()->text(), QStringLiteral("1.0x"));
         QCOMPARE(rate.size(), QSize(36, 40));
-        QSignalSpy changed(&rate, &WRate::Changed);
+        QSignalSpy changed(&rate, &RateControl::Changed);
         rate.Step(1, true);
         rate.Step(-1, true);
         rate.Step(99, false);
@@ -237,13 +237,13 @@ private Q_SLOTS:
 
     // --- seek bar ---
     void sliderRefusesBeyondAvailable() {
-        WSlider slider;
+        BarSlider slider;
         slider.resize(400, 20);
         slider.setRange(0, 100);
         slider.show();
         QVERIFY(QTest::qWaitForWindowExposed(&slider));
         slider.SetAvailable(0.5);
-        QSignalSpy moved(&slider, &WSlider::valueChanged);
+        QSignalSpy moved(&slider, &BarSlider::valueChanged);
 
         // A click on the right half does nothing.
         QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(300, 10));
@@ -266,7 +266,7 @@ private Q_SLOTS:
     }
 
     void chapterSegments() {
-        WSlider slider;
+        BarSlider slider;
         slider.resize(300, 20);
         slider.setRange(0, 180);
         slider.SetChapters(ThreeChapters());
@@ -313,7 +313,7 @@ private Q_SLOTS:
     void chapterTips() {
         QFETCH(int, x);
         QFETCH(QString, title);
-        WSlider slider;
+        BarSlider slider;
         slider.resize(300, 20);
         slider.setRange(0, 180);
         slider.SetChapters(ThreeChapters());
@@ -328,12 +328,12 @@ private Q_SLOTS:
 
     // --- foot bar ---
     void footFollowsPlay() {
-        WFoot foot;
+        FootBar foot;
         foot.resize(800, 125);
         foot.show();
-        CourseRow row = MediaRow(QStringLiteral("Lesson one"), 180);
+        CourseRow row = MediaItem(QStringLiteral("Lesson one"), 180);
         row.chapters = ThreeChapters();
-        QSignalSpy seek(&foot, &WFoot::Seek);
+        QSignalSpy seek(&foot, &FootBar::Seek);
         foot.SetMedia(row);
         QCOMPARE(foot.slider()->maximum(), 180);
         QCOMPARE(foot.slider()->value(), 0);
@@ -370,7 +370,7 @@ private Q_SLOTS:
         QCOMPARE(seek.last().at(0).toInt(), 30);
 
         // Before the first chapter the label hides.
-        CourseRow late = MediaRow(QStringLiteral("Late chapters"), 100);
+        CourseRow late = MediaItem(QStringLiteral("Late chapters"), 100);
         late.chapters = {{QStringLiteral("Later"), 50}};
         foot.SetMedia(late);
         foot.SetPosition(10);
@@ -379,19 +379,19 @@ private Q_SLOTS:
         QVERIFY(!foot.chapter()->isHidden());
 
         // Available with an empty range is 0.
-        foot.SetMedia(MediaRow(QStringLiteral("Empty"), 0));
+        foot.SetMedia(MediaItem(QStringLiteral("Empty"), 0));
         foot.SetAvailable(10);
         QCOMPARE(foot.slider()->Available(), 0.0);
     }
 
     void footPlayIconAndElision() {
-        WFoot foot;
+        FootBar foot;
         foot.SetPlaying(true);
         QCOMPARE(IconImage(foot.playButton()->icon(), 20), ResourceIcon(QStringLiteral("pause"), 20));
         foot.SetPlaying(false);
         QCOMPARE(IconImage(foot.playButton()->icon(), 20), ResourceIcon(QStringLiteral("play"), 20));
 
-        foot.SetMedia(MediaRow(QString(200, QLatin1Char('W')), 10));
+        foot.SetMedia(MediaItem(QString(200, QLatin1Char('W')), 10));
         const QString title = foot.title()->text();
         QVERIFY(title.at(0) == QChar(0x200F) || title.at(0) == QChar(0x200E));
         QVERIFY(title.endsWith(QChar(0x2026)));
@@ -417,7 +417,7 @@ private Q_SLOTS:
         QFETCH(bool, norm);
         QFETCH(bool, max);
         QFETCH(bool, full);
-        WHead head;
+        HeadBar head;
         QVERIFY(head.normButton()->isHidden());
         head.SetWindowState(maximized, fullScreen);
         QCOMPARE(!head.normButton()->isHidden(), norm);
@@ -427,12 +427,12 @@ private Q_SLOTS:
 
     void headButtons() {
         RecordingPlatform platform;
-        WHead head;
+        HeadBar head;
         head.resize(800, 70);
         head.show();
         head.SetWindowState(true, false); // show "norm" so it can be clicked
-        QSignalSpy pin(&head, &WHead::Pin), min(&head, &WHead::Minimize), max(&head, &WHead::Maximize),
-            norm(&head, &WHead::Normalize), full(&head, &WHead::FullScreen), exit(&head, &WHead::Exit);
+        QSignalSpy pin(&head, &HeadBar::Pin), min(&head, &HeadBar::Minimize), max(&head, &HeadBar::Maximize),
+            norm(&head, &HeadBar::Normalize), full(&head, &HeadBar::FullScreen), exit(&head, &HeadBar::Exit);
         head.SetWindowState(false, false);
         for (QPushButton* b :
              {static_cast<QPushButton*>(head.pinButton()), static_cast<QPushButton*>(head.minButton()),
@@ -468,7 +468,7 @@ private Q_SLOTS:
         QFETCH(QSize, area);
         QFETCH(QSize, video);
         QFETCH(QRect, rect);
-        QCOMPARE(WMain::VideoRect(area, video), rect);
+        QCOMPARE(PlaybackArea::VideoRect(area, video), rect);
     }
 
     void surfaceRectInArea_data() { videoRect_data(); }
@@ -478,11 +478,11 @@ private Q_SLOTS:
         QFETCH(QSize, video);
         QFETCH(QRect, rect);
         QTemporaryDir dir;
-        WMain main;
+        PlaybackArea main;
         main.show();
         main.SetCourse(QString(), dir.path());
         QVERIFY(main.surface());
-        main.Start(MediaRow(QStringLiteral("Video"), 60), video.width(), video.height());
+        main.Start(MediaItem(QStringLiteral("Video"), 60), video.width(), video.height());
         main.resize(area);
         QCoreApplication::processEvents();
         QCOMPARE(main.surface()->Widget()->geometry(), rect);
@@ -495,7 +495,7 @@ private Q_SLOTS:
     }
 
     void childrenInOrder() {
-        WMain main;
+        PlaybackArea main;
         QTemporaryDir dir;
         main.SetCourse(QString(), dir.path());
         QList<QWidget*> order;
@@ -514,11 +514,11 @@ private Q_SLOTS:
 
     void idleRule() {
         QTemporaryDir dir;
-        WMain main;
+        PlaybackArea main;
         main.resize(800, 450);
         main.show();
         main.SetCourse(QString(), dir.path());
-        main.Start(MediaRow(QStringLiteral("Video"), 60), 1280, 720);
+        main.Start(MediaItem(QStringLiteral("Video"), 60), 1280, 720);
         QVERIFY(main.foot()->isVisible());
         QVERIFY(main.head()->isVisible());
 
@@ -558,11 +558,11 @@ private Q_SLOTS:
 
     void idlePointerInFullScreen() {
         QTemporaryDir dir;
-        WMain main;
+        PlaybackArea main;
         main.showFullScreen();
         QVERIFY(main.isFullScreen());
         main.SetCourse(QString(), dir.path());
-        main.Start(MediaRow(QStringLiteral("Video"), 60), 1280, 720);
+        main.Start(MediaItem(QStringLiteral("Video"), 60), 1280, 720);
         for (int i = 0; i < 3; ++i)
             main.Activity(false);
         QCOMPARE(main.cursor().shape(), Qt::BlankCursor);
@@ -571,7 +571,7 @@ private Q_SLOTS:
         // Start restores the pointer even after idling.
         for (int i = 0; i < 3; ++i)
             main.Activity(false);
-        main.Start(MediaRow(QStringLiteral("Next"), 60), 1280, 720);
+        main.Start(MediaItem(QStringLiteral("Next"), 60), 1280, 720);
         QCOMPARE(main.cursor().shape(), Qt::ArrowCursor);
         QVERIFY(main.head()->isVisible());
     }
@@ -580,7 +580,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         SavePicture(dir.filePath(QStringLiteral("course.png")), Qt::red);
         SavePicture(dir.filePath(QStringLiteral("item.png")), Qt::blue);
-        WMain main;
+        PlaybackArea main;
         main.resize(800, 450);
         main.show();
 
@@ -593,7 +593,7 @@ private Q_SLOTS:
 
         // A video item: the surface shows, the poster goes.
         main.ShowLoading(0.3, QStringLiteral("slow"));
-        main.Start(MediaRow(QStringLiteral("Video"), 60), 640, 360);
+        main.Start(MediaItem(QStringLiteral("Video"), 60), 640, 360);
         QVERIFY(main.MediaShown());
         QVERIFY(main.load()->isHidden());
         QVERIFY(main.image()->isHidden());
@@ -604,11 +604,11 @@ private Q_SLOTS:
         QVERIFY(main.load()->isHidden());
 
         // An audio item with its own picture, then one without.
-        main.Start(MediaRow(QStringLiteral("Audio"), 60, true, QStringLiteral("item.png")), 0, 0);
+        main.Start(MediaItem(QStringLiteral("Audio"), 60, true, QStringLiteral("item.png")), 0, 0);
         QVERIFY(main.surface()->Widget()->isHidden());
         QVERIFY(main.image()->isVisible());
         QCOMPARE(main.image()->Poster().toImage().pixelColor(5, 5), QColor(Qt::blue));
-        main.Start(MediaRow(QStringLiteral("Audio"), 60, true), 0, 0);
+        main.Start(MediaItem(QStringLiteral("Audio"), 60, true), 0, 0);
         QCOMPARE(main.image()->Poster().toImage().pixelColor(5, 5), QColor(Qt::red));
         QVERIFY(main.foot()->isVisible());
         // The poster covers the head bar but its window buttons stay reachable.
@@ -659,7 +659,7 @@ private Q_SLOTS:
         QFETCH(bool, open);
         QFETCH(bool, vertical);
         QFETCH(QString, icon);
-        WMain main;
+        PlaybackArea main;
         main.SetSidePanel(!open);
         main.SetSidePanelVertical(vertical);
         main.SetSidePanel(open);
@@ -672,7 +672,7 @@ private Q_SLOTS:
         QVERIFY(english.load(QStringLiteral(":/qm/English")));
         QCoreApplication::installTranslator(&english);
         QCoreApplication::setApplicationVersion(QStringLiteral("5.3.3.33"));
-        WMain main;
+        PlaybackArea main;
         QCOMPARE(main.toggle()->toolTip(), QStringLiteral("Toggle Slidebar"));
         QCOMPARE(main.foot()->sideButton()->toolTip(), QStringLiteral("Open Slidebar"));
         QCOMPARE(main.foot()->playButton()->toolTip(), QStringLiteral("Play/Pause"));
@@ -688,7 +688,7 @@ private Q_SLOTS:
 
     // --- frames ---
     void surfaceFreesFrames() {
-        MVideoC surface;
+        CpuSurface surface;
         surface.SetGeometry(QRect(0, 0, 64, 36));
         surface.show();
         AVFrame* first = MakeRgbFrame(64, 36, [](int, int) { return 0xffffffffu; });
@@ -708,7 +708,7 @@ private Q_SLOTS:
         QVERIFY(!surface.isHidden());
         surface.SetFrame(third);
         {
-            auto* other = new MVideoC;
+            auto* other = new CpuSurface;
             AVFrame* last = MakeRgbFrame(8, 8, [](int, int) { return 0u; });
             BufferWatch w4(last);
             other->SetFrame(last);
@@ -720,7 +720,7 @@ private Q_SLOTS:
     }
 
     void areaFreesFramesWithoutSurface() {
-        WMain main; // no course yet: no surface
+        PlaybackArea main; // no course yet: no surface
         AVFrame* frame = MakeRgbFrame(8, 8, [](int, int) { return 0u; });
         BufferWatch w(frame);
         main.Frame(frame);
@@ -731,29 +731,29 @@ private Q_SLOTS:
         Settings settings;
         Settings::setInstance(&settings);
         QTemporaryDir dir;
-        WMain main;
+        PlaybackArea main;
         main.SetCourse(QString(), dir.path());
         QPointer<QWidget> first = main.surface()->Widget();
-        QVERIFY(dynamic_cast<MVideoC*>(main.surface()));
+        QVERIFY(dynamic_cast<CpuSurface*>(main.surface()));
         main.SetCourse(QString(), dir.path());
         QVERIFY(!first.isNull()); // same settings: kept
 
         // A change waits for the next course set-up.
         settings.vgpu = true;
-        main.Start(MediaRow(QStringLiteral("Video"), 60), 640, 360);
+        main.Start(MediaItem(QStringLiteral("Video"), 60), 640, 360);
         QVERIFY(!first.isNull());
         main.SetCourse(QString(), dir.path());
-        QVERIFY(dynamic_cast<MVideoG*>(main.surface()));
+        QVERIFY(dynamic_cast<GlSurface*>(main.surface()));
         // A process started without OpenGL keeps the CPU surface.
         openGLAvailable = false;
         main.SetCourse(QString(), dir.path());
-        QVERIFY(dynamic_cast<MVideoC*>(main.surface()));
+        QVERIFY(dynamic_cast<CpuSurface*>(main.surface()));
         openGLAvailable = true;
         main.SetCourse(QString(), dir.path());
-        QVERIFY(dynamic_cast<MVideoG*>(main.surface()));
+        QVERIFY(dynamic_cast<GlSurface*>(main.surface()));
         settings.vgpu = false;
         main.SetCourse(QString(), dir.path());
-        QVERIFY(dynamic_cast<MVideoC*>(main.surface()));
+        QVERIFY(dynamic_cast<CpuSurface*>(main.surface()));
         for (auto change : {+[](Settings& s) { s.vquality = 3; }, +[](Settings& s) { s.vhwd = true; }}) {
             QPointer<QWidget> old = main.surface()->Widget();
             change(settings);

@@ -6,22 +6,22 @@
 #include "TestMain.h"
 #include "UserClick.h"
 
-#include "app/Win.h"
-#include "widgets/BButton.h"
-#include "course/SCourse.h"
-#include "course/SCourses.h"
-#include "course/WCourse.h"
-#include "course/WSegHead.h"
-#include "course/WSegment.h"
-#include "view/WLogo.h"
-#include "course/WAddCourse.h"
-#include "course/WMedia.h"
-#include "course/WSide.h"
+#include "app/MainWindow.h"
+#include "widgets/IconButton.h"
+#include "course/CoursePage.h"
+#include "course/LibraryPage.h"
+#include "course/LibraryRow.h"
+#include "course/SegmentHead.h"
+#include "course/SegmentView.h"
+#include "view/IdleScreen.h"
+#include "course/AddCourseForm.h"
+#include "course/MediaRow.h"
+#include "course/SidePanel.h"
 #include "media/Decoder.h"
 #include "net/UploadQueue.h"
 #include "store/Database.h"
 #include "store/Settings.h"
-#include "view/WMain.h"
+#include "view/PlaybackArea.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(Database::Open(dir.filePath("data")));
         const QString folder = dir.filePath("course");
-        QCOMPARE(WAddCourse::Store(lid, cid, folder), WAddCourse::Ok);
+        QCOMPARE(AddCourseForm::Store(lid, cid, folder), AddCourseForm::Ok);
         const qint64 added = Value("SELECT last FROM courses WHERE lid=? AND cid=?", lid, cid).toLongLong();
         Settings settings;
         Settings::setInstance(&settings);
@@ -98,7 +98,7 @@ private Q_SLOTS:
         settings.pratea = true; // no fast-playback notice in the way
         settings.ltr = true;
 
-        Win win;
+        MainWindow win;
         QTest::qWait(50);
         // The long video sits behind the first segment's check: report it
         // passed (3 of 3), as taking the exam earlier would have.
@@ -126,8 +126,8 @@ private Q_SLOTS:
         QVERIFY(!cover.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + "/data/" + cover), 10000);
 
-        WMedia* row = nullptr;
-        for (WMedia* m : win.sidePanel()->coursePage()->findChildren<WMedia*>())
+        MediaRow* row = nullptr;
+        for (MediaRow* m : win.sidePanel()->coursePage()->findChildren<MediaRow*>())
             if (m->id() == longVideo) row = m;
         QVERIFY(row);
 
@@ -194,39 +194,39 @@ void TestWindow::clickThrough() {
     const QString shots = QStringLiteral(TARSILO_BINARY_DIR "/screens");
     QDir().mkpath(shots);
 
-    Win win;
+    MainWindow win;
     QVERIFY(QTest::qWaitForWindowExposed(&win));
-    SCourses* library = win.sidePanel()->library();
+    LibraryPage* library = win.sidePanel()->library();
     QVERIFY(library->isVisible());
-    QVERIFY(library->findChildren<WCourse*>().isEmpty());
+    QVERIFY(library->findChildren<LibraryRow*>().isEmpty());
     USER_CLICK(library->addButton());
-    WAddCourse* add = nullptr;
-    QTRY_VERIFY((add = win.findChild<WAddCourse*>()) != nullptr);
+    AddCourseForm* add = nullptr;
+    QTRY_VERIFY((add = win.findChild<AddCourseForm*>()) != nullptr);
     add->lidField()->setText(env["LID"]);
     add->cidField()->setText(env["CID"]);
     add->folderField()->setText(dir.filePath("course"));
-    QCOMPARE(add->Submit(), WAddCourse::Ok);
+    QCOMPARE(add->Submit(), AddCourseForm::Ok);
     // The row shows the course's name as soon as the server has described it.
-    WCourse* courseRow = nullptr;
+    LibraryRow* courseRow = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(
-        (courseRow = library->findChild<WCourse*>()) != nullptr && courseRow->described(), 20000);
+        (courseRow = library->findChild<LibraryRow*>()) != nullptr && courseRow->described(), 20000);
     QCOMPARE(courseRow->nameKey(), QStringLiteral("tarsilo demo course"));
     QVERIFY(UserClick::Text(courseRow->nameLabel()).endsWith("Tarsilo Demo Course"));
     QTest::qWait(100);
     win.grab().save(shots + "/window-library.png");
 
     USER_CLICK(courseRow->nameLabel());
-    SCourse* page = win.sidePanel()->coursePage();
+    CoursePage* page = win.sidePanel()->coursePage();
     QTRY_VERIFY_WITH_TIMEOUT(page->isVisible(), 20000);
     QVERIFY(!library->isVisible());
-    const auto segments = page->findChildren<WSegment*>();
+    const auto segments = page->findChildren<SegmentView*>();
     QVERIFY(!segments.isEmpty());
-    WSegment* first = segments.first();
+    SegmentView* first = segments.first();
     if (!first->expanded()) USER_CLICK(first->head());
     QTRY_VERIFY(first->expanded());
 
-    WMedia* video = nullptr;
-    for (WMedia* m : first->findChildren<WMedia*>())
+    MediaRow* video = nullptr;
+    for (MediaRow* m : first->findChildren<MediaRow*>())
         if (!m->audio() && !video) video = m;
     QVERIFY(video);
     QSignalSpy started(win.decoder(), &Decoder::Started);

@@ -11,24 +11,24 @@
 #include "TestMain.h"
 #include "UserClick.h"
 
-#include "view/MError.h"
-#include "app/Win.h"
-#include "course/SCourse.h"
-#include "course/SCourses.h"
-#include "course/WCourse.h"
-#include "course/WMedia.h"
-#include "course/WSegHead.h"
-#include "course/WSegment.h"
-#include "course/WSide.h"
-#include "course/WText.h"
+#include "view/ErrorOverlay.h"
+#include "app/MainWindow.h"
+#include "course/CoursePage.h"
+#include "course/LibraryPage.h"
+#include "course/LibraryRow.h"
+#include "course/MediaRow.h"
+#include "course/SegmentHead.h"
+#include "course/SegmentView.h"
+#include "course/SidePanel.h"
+#include "course/TextRow.h"
 #include "media/Decoder.h"
 #include "net/UploadQueue.h"
 #include "store/Database.h"
 #include "store/Settings.h"
-#include "widgets/BButton.h"
-#include "view/MImage.h"
-#include "view/WHead.h"
-#include "view/WMain.h"
+#include "widgets/IconButton.h"
+#include "view/PosterView.h"
+#include "view/HeadBar.h"
+#include "view/PlaybackArea.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,15 +118,15 @@ class TestWinFaults : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     Settings m_settings;
-    std::unique_ptr<Win> m_win;
+    std::unique_ptr<MainWindow> m_win;
 
-    Win& win() { return *m_win; }
-    SCourses* library() { return win().sidePanel()->library(); }
-    SCourse* page() { return win().sidePanel()->coursePage(); }
+    MainWindow& win() { return *m_win; }
+    LibraryPage* library() { return win().sidePanel()->library(); }
+    CoursePage* page() { return win().sidePanel()->coursePage(); }
 
     void NewWindow() {
         m_win.reset();
-        m_win = std::make_unique<Win>();
+        m_win = std::make_unique<MainWindow>();
         m_win->resize(1000, 650);
         QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
     }
@@ -140,8 +140,8 @@ class TestWinFaults : public QObject {
         QTRY_VERIFY(library()->isVisible());
         QVERIFY(!win().courseOpen());
     }
-    WCourse* LibraryRow() {
-        const auto rows = library()->findChildren<WCourse*>();
+    LibraryRow* FirstCourseRow() {
+        const auto rows = library()->findChildren<LibraryRow*>();
         return rows.isEmpty() ? nullptr : rows.first();
     }
 
@@ -190,8 +190,8 @@ private Q_SLOTS:
     // the library row then shows its name (as plain text).
     void describedAtStart() {
         NewWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(LibraryRow() && LibraryRow()->described(), 20000);
-        QLabel* name = LibraryRow()->nameLabel();
+        QTRY_VERIFY_WITH_TIMEOUT(FirstCourseRow() && FirstCourseRow()->described(), 20000);
+        QLabel* name = FirstCourseRow()->nameLabel();
         QCOMPARE(name->textFormat(), Qt::PlainText);
         QVERIFY(name->text().contains(kMarkup + " course"));
         QCOMPARE(Count("SELECT count(*) FROM courses WHERE sync != 0"), 1);
@@ -209,8 +209,8 @@ private Q_SLOTS:
     void clicksAnywhereOpen() {
         QFETCH(QString, where);
         if (!m_win) NewWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(LibraryRow() && LibraryRow()->described(), 20000);
-        WCourse* row = LibraryRow();
+        QTRY_VERIFY_WITH_TIMEOUT(FirstCourseRow() && FirstCourseRow()->described(), 20000);
+        LibraryRow* row = FirstCourseRow();
         QLabel* name = row->nameLabel();
         QLabel* desc = row->descLabel();
         QVERIFY(desc->text().contains("About this course."));
@@ -226,32 +226,32 @@ private Q_SLOTS:
     }
 
     void segmentAndItemOpenOnClick() {
-        OpenCourse(LibraryRow()->nameLabel());
-        auto segments = page()->findChildren<WSegment*>();
+        OpenCourse(FirstCourseRow()->nameLabel());
+        auto segments = page()->findChildren<SegmentView*>();
         QCOMPARE(segments.size(), 1);
-        WSegment* segment = segments.first();
+        SegmentView* segment = segments.first();
         QCOMPARE(segment->head()->nameLabel()->textFormat(), Qt::PlainText);
         QVERIFY(UserClick::Text(segment->head()->nameLabel()).contains(kMarkup));
         if (segment->expanded()) USER_CLICK(segment->head()->nameLabel());
         QVERIFY(!segment->expanded());
         USER_CLICK(segment->head()->nameLabel());
         QTRY_VERIFY(segment->expanded());
-        WText* text = Find<WText>(page(), kText);
+        TextRow* text = Find<TextRow>(page(), kText);
         QVERIFY(text);
         QTRY_VERIFY(text->nameLabel()->isVisible());
         QCOMPARE(text->nameLabel()->textFormat(), Qt::PlainText);
         USER_CLICK(text->nameLabel());
-        QTRY_COMPARE(win().currentRow(), static_cast<WContent*>(text));
+        QTRY_COMPARE(win().currentRow(), static_cast<ContentRow*>(text));
     }
 
     // "Delete File" of a media row stops only the row open now.
     void deleteFileKeepsOtherRowOpen() {
-        WText* text = Find<WText>(page(), kText);
-        WMedia* video = Find<WMedia>(page(), kVideo);
+        TextRow* text = Find<TextRow>(page(), kText);
+        MediaRow* video = Find<MediaRow>(page(), kVideo);
         QVERIFY(text && video);
-        QCOMPARE(win().currentRow(), static_cast<WContent*>(text));
+        QCOMPARE(win().currentRow(), static_cast<ContentRow*>(text));
         win().DeleteMediaFiles(video);
-        QCOMPARE(win().currentRow(), static_cast<WContent*>(text));
+        QCOMPARE(win().currentRow(), static_cast<ContentRow*>(text));
         QVERIFY(text->selected());
     }
 
@@ -259,13 +259,13 @@ private Q_SLOTS:
     // point; a position report before the play has started moves nothing.
     void failedPlayKeepsResumePoint() {
         StoreResume(kVideo, 77);
-        WMedia* video = Find<WMedia>(page(), kVideo);
+        MediaRow* video = Find<MediaRow>(page(), kVideo);
         QVERIFY(video);
         // The content servers fail the file: the play ends in an error.
         QVERIFY(Control("/faults", R"({"rules":[{"host":"dl*","status":503}]})"));
         QSignalSpy errors(win().decoder(), &Decoder::Error);
         USER_CLICK(video->nameLabel());
-        QCOMPARE(win().currentRow(), static_cast<WContent*>(video));
+        QCOMPARE(win().currentRow(), static_cast<ContentRow*>(video));
         // A report of an earlier play, still queued when this one began.
         Q_EMIT win().decoder()->Playing(123, false);
         QCOMPARE(win().currentSecond(), 0);
@@ -277,7 +277,7 @@ private Q_SLOTS:
 
     // A late course picture does not cover media that shows; it shows at the next stop.
     void latePosterWaitsForStop() {
-        WMain* area = win().playbackArea();
+        PlaybackArea* area = win().playbackArea();
         CourseRow item;
         item.name = "clip";
         area->Start(item, 640, 360);
@@ -297,9 +297,9 @@ private Q_SLOTS:
     void refusedRefreshHasNoMediaButtons() {
         if (win().courseOpen()) BackToLibrary();
         QVERIFY(Control("/faults", R"({"rules":[{"host":"app","kind":11,"status":600}]})"));
-        QTRY_VERIFY_WITH_TIMEOUT(LibraryRow() && LibraryRow()->described(), 20000);
-        USER_CLICK(LibraryRow()->nameLabel());
-        MError* error = win().playbackArea()->error();
+        QTRY_VERIFY_WITH_TIMEOUT(FirstCourseRow() && FirstCourseRow()->described(), 20000);
+        USER_CLICK(FirstCourseRow()->nameLabel());
+        ErrorOverlay* error = win().playbackArea()->error();
         QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), 20000);
         QVERIFY(error->message()->text().contains("600"));
         QVERIFY(!error->retryButton()->isVisible());
@@ -335,9 +335,9 @@ private Q_SLOTS:
     void headBarWorksOverError() {
         // Left showing by the refused refresh above. (Last: closing the window
         // ends the application's event loop.)
-        MError* error = win().playbackArea()->error();
+        ErrorOverlay* error = win().playbackArea()->error();
         QVERIFY(error->isVisible());
-        BButton* close = win().playbackArea()->head()->closeButton();
+        IconButton* close = win().playbackArea()->head()->closeButton();
         win().playbackArea()->Activity(true);
         QVERIFY(!win().isHidden());
         USER_CLICK(close);

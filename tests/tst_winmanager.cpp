@@ -6,12 +6,12 @@
 // which a window moving itself would not get. The test starts openbox before
 // its application object and ends it at the end.
 #include "TestMain.h"
-#include "app/Win.h"
-#include "app/WinEdges.h"
+#include "app/MainWindow.h"
+#include "app/WindowEdges.h"
 #include "store/Database.h"
 #include "store/Settings.h"
-#include "view/WHead.h"
-#include "view/WMain.h"
+#include "view/HeadBar.h"
+#include "view/PlaybackArea.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -112,16 +112,16 @@ class TestWinManager : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     std::unique_ptr<Settings> m_settings;
-    std::unique_ptr<Win> m_win;
+    std::unique_ptr<MainWindow> m_win;
 
-    Win& win() { return *m_win; }
+    MainWindow& win() { return *m_win; }
 
     // Where the window is on screen, as the window manager placed it.
     QPoint Place() { return win().geometry().topLeft(); }
 
     // A screen point on the head bar where no button lies.
     QPoint HeadPoint() {
-        WHead* head = win().playbackArea()->head();
+        HeadBar* head = win().playbackArea()->head();
         return head->mapToGlobal(QPoint(head->width() / 2, head->height() / 2));
     }
 
@@ -143,7 +143,7 @@ private Q_SLOTS:
         Settings::setInstance(m_settings.get());
         m_settings->SetLanguage("English");
         m_settings->ltr = true;
-        m_win = std::make_unique<Win>();
+        m_win = std::make_unique<MainWindow>();
         QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
     }
 
@@ -169,7 +169,7 @@ private Q_SLOTS:
     void edgesAt() {
         QFETCH(QPoint, pos);
         QFETCH(int, edges);
-        QCOMPARE(int(WinEdges::At(QSize(900, 600), pos)), edges);
+        QCOMPARE(int(WindowEdges::At(QSize(900, 600), pos)), edges);
     }
 
     void headDragMoves() {

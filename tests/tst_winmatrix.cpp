@@ -11,21 +11,21 @@
 #include "TestMain.h"
 #include "UserClick.h"
 
-#include "view/MError.h"
+#include "view/ErrorOverlay.h"
 #include "app/Startup.h"
-#include "app/Win.h"
-#include "course/SCourse.h"
-#include "course/SCourses.h"
-#include "course/WCourse.h"
-#include "course/WMedia.h"
-#include "course/WSide.h"
-#include "course/WText.h"
+#include "app/MainWindow.h"
+#include "course/CoursePage.h"
+#include "course/LibraryPage.h"
+#include "course/LibraryRow.h"
+#include "course/MediaRow.h"
+#include "course/SidePanel.h"
+#include "course/TextRow.h"
 #include "media/Decoder.h"
 #include "media/Downloader.h"
 #include "media/VeloReader.h"
 #include "store/Database.h"
 #include "store/Settings.h"
-#include "view/WMain.h"
+#include "view/PlaybackArea.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,12 +103,12 @@ class TestWinMatrix : public QObject {
     QTemporaryDir m_dir;
     Settings m_settings;
     QTranslator m_english;
-    std::unique_ptr<Win> m_win;
+    std::unique_ptr<MainWindow> m_win;
     QByteArray m_server;  // the server's copy of the video's file
     qint64 m_payload = 0; // first byte after the frame index
 
-    Win& win() { return *m_win; }
-    SCourse* page() { return win().sidePanel()->coursePage(); }
+    MainWindow& win() { return *m_win; }
+    CoursePage* page() { return win().sidePanel()->coursePage(); }
     QString Local() const { return m_dir.filePath("course/" + kVideo + ".velo"); }
 
     // About 600 KB: 5 s of H.264 and AAC, packed by our tool.
@@ -176,11 +176,11 @@ class TestWinMatrix : public QObject {
     // Ends the play as a user does, with a click on the text page, and waits
     // until the Decoder has let go of the file.
     void EndPlay() {
-        WText* text = Find<WText>(page(), kText);
+        TextRow* text = Find<TextRow>(page(), kText);
         QVERIFY(text);
         if (win().currentRow() != text) {
             USER_CLICK(text->nameLabel());
-            QTRY_COMPARE(win().currentRow(), static_cast<WContent*>(text));
+            QTRY_COMPARE(win().currentRow(), static_cast<ContentRow*>(text));
         }
         QTRY_COMPARE_WITH_TIMEOUT(win().decoder()->PendingPlays(), 0, 30000);
     }
@@ -206,17 +206,17 @@ private Q_SLOTS:
         q.addBindValue(m_dir.filePath("course"));
         QVERIFY(q.exec());
 
-        m_win = std::make_unique<Win>();
+        m_win = std::make_unique<MainWindow>();
         m_win->resize(1000, 650);
         QVERIFY(QTest::qWaitForWindowExposed(m_win.get()));
         // The host order is fixed: pairs [1, 0], so requests go to dl2, dl0, dl3, dl1, dl2, ...
         win().decoder()->downloader()->SetRandom([] { return 0u; });
-        SCourses* library = win().sidePanel()->library();
-        QTRY_VERIFY_WITH_TIMEOUT(!library->findChildren<WCourse*>().isEmpty() &&
-                                     library->findChildren<WCourse*>().first()->described(),
+        LibraryPage* library = win().sidePanel()->library();
+        QTRY_VERIFY_WITH_TIMEOUT(!library->findChildren<LibraryRow*>().isEmpty() &&
+                                     library->findChildren<LibraryRow*>().first()->described(),
                                  30000);
-        USER_CLICK(library->findChildren<WCourse*>().first()->nameLabel());
-        QTRY_VERIFY_WITH_TIMEOUT(page()->isVisible() && Find<WMedia>(page(), kVideo), 30000);
+        USER_CLICK(library->findChildren<LibraryRow*>().first()->nameLabel());
+        QTRY_VERIFY_WITH_TIMEOUT(page()->isVisible() && Find<MediaRow>(page(), kVideo), 30000);
         EndPlay(); // the text page is the row open between plays
     }
     void cleanupTestCase() {
@@ -297,13 +297,13 @@ private Q_SLOTS:
         if (!plan.isEmpty()) QVERIFY(Control("/faults", plan));
         QVERIFY(WriteFile(Local(), m_server.left(int(present))));
 
-        WMedia* video = Find<WMedia>(page(), kVideo);
+        MediaRow* video = Find<MediaRow>(page(), kVideo);
         QVERIFY(video);
-        MError* error = win().playbackArea()->error();
+        ErrorOverlay* error = win().playbackArea()->error();
         QSignalSpy errors(win().decoder(), &Decoder::Error);
         QSignalSpy positions(win().decoder(), &Decoder::Playing);
         USER_CLICK(video->nameLabel());
-        QCOMPARE(win().currentRow(), static_cast<WContent*>(video));
+        QCOMPARE(win().currentRow(), static_cast<ContentRow*>(video));
         // The play is over when the overlay shows, or when the file is complete and
         // the position the user sees has passed the first second.
         const bool over = QTest::qWaitFor(

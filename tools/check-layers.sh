@@ -13,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-# Table rows look like: | `store/` | `platform/` | what lives there |
+# Table rows look like: | `store/` | `platform/` | main classes | what lives there |
 declare -A allowed=()
 while IFS='|' read -r _ folder may _; do
     folder=$(tr -d '` /' <<<"$folder")

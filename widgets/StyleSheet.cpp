@@ -7,8 +7,8 @@
 namespace {
 // Selector and declarations; [name] stands for a palette entry.
 const std::pair<const char*, const char*> kRules[] = {
-    {"Win", "background: #000; border: 0px"},
-    {"WSide", "background: [side]"},
+    {"MainWindow", "background: #000; border: 0px"},
+    {"SidePanel", "background: [side]"},
     {"#SHead", "background: [accent]"},
     {"#SHead QLabel", "color: #FFF; font-size: 17px; font-weight:bold"},
     {"QToolTip", "font-family: vlfont; font-size: 12px; background: #222; color: #FFF; padding: 2px"},
@@ -76,13 +76,13 @@ const std::pair<const char*, const char*> kRules[] = {
     {"QMenu::item", "color: #FFF; padding: 4px 50px 6px 5px; font-family: vlfont"},
     {"QMenu::item:selected", "background: [accent]"},
     {"QSizeGrip", "image: url(:/img/grip.svg); width: 16px; height: 16px"},
-    {"MError", "background: rgba(0, 0, 0, 80%)"},
-    {"MError #Foot", "border-radius: 5px; background: #DDD"},
-    {"MError #Btns", "border-radius: 5px; background: #000"},
-    {"MError QPushButton",
+    {"ErrorOverlay", "background: rgba(0, 0, 0, 80%)"},
+    {"ErrorOverlay #Foot", "border-radius: 5px; background: #DDD"},
+    {"ErrorOverlay #Btns", "border-radius: 5px; background: #000"},
+    {"ErrorOverlay QPushButton",
      "padding-top: 3px; padding-bottom: 5px; background: #DDD; color: #000; font-size: 13px"},
-    {"MLoad", "background: rgba(0, 0, 0, 80%)"},
-    {"MLoad QPushButton", "padding-top: 3px; padding-bottom: 5px; background: #DDD; color: #000; font-size: "
+    {"LoadingOverlay", "background: rgba(0, 0, 0, 80%)"},
+    {"LoadingOverlay QPushButton", "padding-top: 3px; padding-bottom: 5px; background: #DDD; color: #000; font-size: "
                           "13px; border-radius: 5px"},
     {"#Body", "background: #000"},
     {"#submit", "border-radius:5px; background: [ok]"},
@@ -99,7 +99,7 @@ const std::pair<const char*, const char*> kRules[] = {
     {"#course #name", "font-size: 14px; font-weight: bold;"},
     {"#pub", "font-size: 13px; font-weight:bold; color: [text]"},
     {"#size", "font-size: 13px; font-weight:bold; color: [text]"},
-    {"WSegment > #head > #name", "font-size: 15px; font-weight: bold"},
+    {"SegmentView > #head > #name", "font-size: 15px; font-weight: bold"},
     // Message dialogs are dark: their title and message take light text, as
     // their buttons do (the page label colour would be dark grey on #222).
     {"QDialog QLabel", "color: #FFF"},

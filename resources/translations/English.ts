@@ -13,7 +13,7 @@
     </message>
 </context>
 <context>
-    <name>Win</name>
+    <name>MainWindow</name>
     <message>
         <source>Close APP</source>
         <translation>Close App</translation>
@@ -40,14 +40,14 @@
     </message>
 </context>
 <context>
-    <name>WDialog</name>
+    <name>MessageDialog</name>
     <message>
         <source>Close</source>
         <translation>Close</translation>
     </message>
 </context>
 <context>
-    <name>MError</name>
+    <name>ErrorOverlay</name>
     <message>
         <source>Retry</source>
         <translation>Retry</translation>
@@ -122,14 +122,14 @@
     </message>
 </context>
 <context>
-    <name>MLoad</name>
+    <name>LoadingOverlay</name>
     <message>
         <source>Network Help</source>
         <translation>Network Help</translation>
     </message>
 </context>
 <context>
-    <name>WHead</name>
+    <name>HeadBar</name>
     <message>
         <source>Always on Top</source>
         <translation>Always on Top</translation>
@@ -156,21 +156,21 @@
     </message>
 </context>
 <context>
-    <name>WLogo</name>
+    <name>IdleScreen</name>
     <message>
         <source>Version </source>
         <translation>Version </translation>
     </message>
 </context>
 <context>
-    <name>WMain</name>
+    <name>PlaybackArea</name>
     <message>
         <source>Toggle Sidebar</source>
         <translation>Toggle Slidebar</translation>
     </message>
 </context>
 <context>
-    <name>WFoot</name>
+    <name>FootBar</name>
     <message>
         <source>Play/Pause</source>
         <translation>Play/Pause</translation>
@@ -185,7 +185,7 @@
     </message>
 </context>
 <context>
-    <name>WGain</name>
+    <name>VolumeControl</name>
     <message>
         <source>Mute/Unmute</source>
         <translation>Mute/Unmute</translation>
@@ -196,14 +196,14 @@
     </message>
 </context>
 <context>
-    <name>WPane</name>
+    <name>PanelPage</name>
     <message>
         <source>Back to Courses</source>
         <translation>Back to Courses</translation>
     </message>
 </context>
 <context>
-    <name>WSPane</name>
+    <name>SearchPane</name>
     <message>
         <source>Search</source>
         <translation>Search</translation>
@@ -214,7 +214,7 @@
     </message>
 </context>
 <context>
-    <name>SCourses</name>
+    <name>LibraryPage</name>
     <message>
         <source>Courses List</source>
         <translation>Courses List</translation>
@@ -237,7 +237,7 @@
     </message>
 </context>
 <context>
-    <name>WCourse</name>
+    <name>LibraryRow</name>
     <message>
         <source>Support Page</source>
         <translation>Package Support Page</translation>
@@ -288,7 +288,7 @@
     </message>
 </context>
 <context>
-    <name>WAddCourse</name>
+    <name>AddCourseForm</name>
     <message>
         <source>Add Course</source>
         <translation>Add Course</translation>
@@ -355,7 +355,7 @@
     </message>
 </context>
 <context>
-    <name>WMedia</name>
+    <name>MediaRow</name>
     <message>
         <source>Add to Download List</source>
         <translation>Add to Download List</translation>
@@ -374,7 +374,7 @@
     </message>
 </context>
 <context>
-    <name>MExam</name>
+    <name>ExamOverlay</name>
     <message>
         <source>Start Exam</source>
         <translation>Start exam</translation>
@@ -456,7 +456,7 @@
     </message>
 </context>
 <context>
-    <name>SDownloads</name>
+    <name>DownloadsPage</name>
     <message>
         <source>Download List</source>
         <translation>Download List</translation>
@@ -483,7 +483,7 @@
     </message>
 </context>
 <context>
-    <name>WDownload</name>
+    <name>DownloadRow</name>
     <message>
         <source>Delete</source>
         <translation>Download Delete</translation>
@@ -502,7 +502,7 @@
     </message>
 </context>
 <context>
-    <name>SSettings</name>
+    <name>SettingsPage</name>
     <message>
         <source>Settings</source>
         <translation>Settings</translation>
@@ -645,14 +645,14 @@
     </message>
 </context>
 <context>
-    <name>WRate</name>
+    <name>RateControl</name>
     <message>
         <source>Playback Rate</source>
         <translation>Playback speed</translation>
     </message>
 </context>
 <context>
-    <name>WContent</name>
+    <name>ContentRow</name>
     <message>
         <source>Video</source>
         <translation>Video</translation>

@@ -13,7 +13,7 @@
     </message>
 </context>
 <context>
-    <name>Win</name>
+    <name>MainWindow</name>
     <message>
         <source>Close APP</source>
         <translation>داخستنی بەرنامە</translation>
@@ -40,14 +40,14 @@
     </message>
 </context>
 <context>
-    <name>WDialog</name>
+    <name>MessageDialog</name>
     <message>
         <source>Close</source>
         <translation>داخستن</translation>
     </message>
 </context>
 <context>
-    <name>MError</name>
+    <name>ErrorOverlay</name>
     <message>
         <source>Retry</source>
         <translation>هەوڵدانەوە</translation>
@@ -122,14 +122,14 @@
     </message>
 </context>
 <context>
-    <name>MLoad</name>
+    <name>LoadingOverlay</name>
     <message>
         <source>Network Help</source>
         <translation>ڕێنمایی تۆڕ</translation>
     </message>
 </context>
 <context>
-    <name>WHead</name>
+    <name>HeadBar</name>
     <message>
         <source>Always on Top</source>
         <translation>هەمیشە لە سەرەوە</translation>
@@ -156,21 +156,21 @@
     </message>
 </context>
 <context>
-    <name>WLogo</name>
+    <name>IdleScreen</name>
     <message>
         <source>Version </source>
         <translation>وەشانی </translation>
     </message>
 </context>
 <context>
-    <name>WMain</name>
+    <name>PlaybackArea</name>
     <message>
         <source>Toggle Sidebar</source>
         <translation>پیشاندان/شاردنەوەی لاتەنیشت</translation>
     </message>
 </context>
 <context>
-    <name>WFoot</name>
+    <name>FootBar</name>
     <message>
         <source>Play/Pause</source>
         <translation>لێدان/وەستان</translation>
@@ -185,7 +185,7 @@
     </message>
 </context>
 <context>
-    <name>WGain</name>
+    <name>VolumeControl</name>
     <message>
         <source>Mute/Unmute</source>
         <translation>بێدەنگکردن/دەنگدارکردن</translation>
@@ -196,14 +196,14 @@
     </message>
 </context>
 <context>
-    <name>WPane</name>
+    <name>PanelPage</name>
     <message>
         <source>Back to Courses</source>
         <translation>گەڕانەوە بۆ خولەکان</translation>
     </message>
 </context>
 <context>
-    <name>WSPane</name>
+    <name>SearchPane</name>
     <message>
         <source>Search</source>
         <translation>گەڕان</translation>
@@ -214,7 +214,7 @@
     </message>
 </context>
 <context>
-    <name>SCourses</name>
+    <name>LibraryPage</name>
     <message>
         <source>Courses List</source>
         <translation>لیستی خولەکان</translation>
@@ -237,7 +237,7 @@
     </message>
 </context>
 <context>
-    <name>WCourse</name>
+    <name>LibraryRow</name>
     <message>
         <source>Support Page</source>
         <translation>پەڕەی پشتگیریی پاکێج</translation>
@@ -288,7 +288,7 @@
     </message>
 </context>
 <context>
-    <name>WAddCourse</name>
+    <name>AddCourseForm</name>
     <message>
         <source>Add Course</source>
         <translation>زیادکردنی خول</translation>
@@ -355,7 +355,7 @@
     </message>
 </context>
 <context>
-    <name>WMedia</name>
+    <name>MediaRow</name>
     <message>
         <source>Add to Download List</source>
         <translation>زیادکردن بۆ لیستی داگرتن</translation>
@@ -374,7 +374,7 @@
     </message>
 </context>
 <context>
-    <name>MExam</name>
+    <name>ExamOverlay</name>
     <message>
         <source>Start Exam</source>
         <translation>دەستپێکردنی تاقیکردنەوە</translation>
@@ -456,7 +456,7 @@
     </message>
 </context>
 <context>
-    <name>SDownloads</name>
+    <name>DownloadsPage</name>
     <message>
         <source>Download List</source>
         <translation>لیستی داگرتن</translation>
@@ -483,7 +483,7 @@
     </message>
 </context>
 <context>
-    <name>WDownload</name>
+    <name>DownloadRow</name>
     <message>
         <source>Delete</source>
         <translation>سڕینەوە لە لیستی داگرتن</translation>
@@ -502,7 +502,7 @@
     </message>
 </context>
 <context>
-    <name>SSettings</name>
+    <name>SettingsPage</name>
     <message>
         <source>Settings</source>
         <translation>ڕێکخستنەکان</translation>
@@ -645,14 +645,14 @@
     </message>
 </context>
 <context>
-    <name>WRate</name>
+    <name>RateControl</name>
     <message>
         <source>Playback Rate</source>
         <translation>خێرایی لێدان</translation>
     </message>
 </context>
 <context>
-    <name>WContent</name>
+    <name>ContentRow</name>
     <message>
         <source>Video</source>
         <translation>ڤیدیۆ</translation>

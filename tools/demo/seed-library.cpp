@@ -3,7 +3,7 @@
 // (LID, CID: 24 hexadecimal digits each) with its storage folder, exactly as
 // the add-course dialog stores it. A course already in the library is left as
 // it is.
-#include "course/WAddCourse.h"
+#include "course/AddCourseForm.h"
 #include "store/Database.h"
 
 #include <QCoreApplication>
@@ -23,10 +23,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     QString error;
-    const auto result = WAddCourse::Store(QByteArray::fromHex(args[2].toLatin1()),
+    const auto result = AddCourseForm::Store(QByteArray::fromHex(args[2].toLatin1()),
                                           QByteArray::fromHex(args[3].toLatin1()), args[4], &error);
-    if (result == WAddCourse::Exists) return 0;
-    if (result != WAddCourse::Ok) {
+    if (result == AddCourseForm::Exists) return 0;
+    if (result != AddCourseForm::Ok) {
         std::fprintf(stderr, "tarsilo-seed: the course was not added (%d) %s\n", int(result),
                      qPrintable(error));
         return 1;

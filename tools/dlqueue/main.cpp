@@ -1,4 +1,4 @@
-// dlqueue: runs the player's download queue (SDownloads and its worker) on a
+// dlqueue: runs the player's download queue (DownloadsPage and its worker) on a
 // data folder, without the rest of the player; tools/download-kill-loop.sh
 // kills it in the middle of a file again and again.
 //
@@ -6,7 +6,7 @@
 //   dlqueue DATA_DIR count                         print the number of queued files
 //   dlqueue DATA_DIR run                           fetch with the window open all day; exit 0 when the queue
 //   is empty
-#include "downloads/SDownloads.h"
+#include "downloads/DownloadsPage.h"
 #include "store/Database.h"
 #include "store/Settings.h"
 
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         q.addBindValue(cid);
         q.addBindValue(args[7]);
         if (!q.exec()) return 1;
-        SDownloads queue;
+        DownloadsPage queue;
         const int before = queue.entries().size();
         queue.Add(lid, cid, QByteArray::fromHex(args[5].toLatin1()), false, args[6].toLongLong(),
                   QStringLiteral("dlqueue"));
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == QLatin1String("run")) {
-        SDownloads queue;
+        DownloadsPage queue;
         queue.SetWindow(0, 24);
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &app, [&] {

@@ -9,8 +9,8 @@
 //   QT_QPA_PLATFORM=offscreen dlshots OUT_DIR
 #include "app/Startup.h"
 #include "widgets/StyleSheet.h"
-#include "downloads/SDownloads.h"
-#include "downloads/WDownload.h"
+#include "downloads/DownloadsPage.h"
+#include "downloads/DownloadRow.h"
 #include "store/Database.h"
 #include "store/Settings.h"
 
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         QSqlQuery(QSqlDatabase::database()).exec("DELETE FROM downloads");
 
         {
-            SDownloads page;
+            DownloadsPage page;
             page.setLayoutDirection(farsi ? Qt::RightToLeft : Qt::LeftToRight);
             page.resize(350, 420);
             page.show();
@@ -108,12 +108,12 @@ int main(int argc, char** argv) {
                                 "Long walk-through in four chapters with every example of the course"};
         // 42% of the second file is on disk already.
         const qint64 size = 1000000;
-        QFile partial(QDir(folder).filePath(SDownloads::FileName(Id(2), false)));
+        QFile partial(QDir(folder).filePath(DownloadsPage::FileName(Id(2), false)));
         partial.open(QIODevice::WriteOnly);
         partial.write(QByteArray(int(size * 42 / 100), '\0'));
         partial.close();
 
-        SDownloads page;
+        DownloadsPage page;
         page.setLayoutDirection(farsi ? Qt::RightToLeft : Qt::LeftToRight);
         page.resize(350, 420);
         // The first file is far larger than any disk: it fails at once.

@@ -9,14 +9,14 @@
 //
 //   QT_QPA_PLATFORM=offscreen examshots OUT_DIR
 #include "widgets/StyleSheet.h"
-#include "widgets/WDialog.h"
-#include "course/MExam.h"
-#include "course/WExam.h"
-#include "course/WQuestion.h"
-#include "course/WContent.h"
-#include "course/SCourse.h"
-#include "course/WSide.h"
-#include "course/WinApi.h"
+#include "widgets/MessageDialog.h"
+#include "course/ExamOverlay.h"
+#include "course/ExamRow.h"
+#include "course/QuestionView.h"
+#include "course/ContentRow.h"
+#include "course/CoursePage.h"
+#include "course/SidePanel.h"
+#include "course/PanelHost.h"
 #include "model/CourseModel.h"
 #include "store/Database.h"
 #include "store/Settings.h"
@@ -42,15 +42,15 @@
 
 namespace {
 
-class ShotWin : public WinApi {
+class ShotHost : public PanelHost {
 public:
-    QFont font = WinApi::MakeLargeFont();
+    QFont font = PanelHost::MakeLargeFont();
     void Course(const QByteArray&, const QByteArray&) override {}
     void CloseCourse(int, int, const QString&) override {}
-    void OpenRow(WContent*) override {}
+    void OpenRow(ContentRow*) override {}
     void ShowIdle() override {}
-    void AddDownload(WMedia*, bool) override {}
-    void DeleteMediaFiles(WMedia*) override {}
+    void AddDownload(MediaRow*, bool) override {}
+    void DeleteMediaFiles(MediaRow*) override {}
     bool DbError(const QSqlError&) override { return false; }
     QFont LargeFont() const override { return font; }
     QPixmap Icon(const QString&) const override { return {}; }
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
     bars.save(dir.filePath("question1.png"));
     Settings settings;
     Settings::setInstance(&settings);
-    ShotWin win;
+    ShotHost win;
     const CourseListing list = CourseModel::List(QJsonArray{FirstCheck()}, QJsonObject());
 
     for (const QString& language : {QStringLiteral("English"), QStringLiteral("Farsi")}) {
@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
         settings.ltr = QCoreApplication::translate("QObject", "direction") == QLatin1String("ltr");
 
         QSqlQuery(QSqlDatabase::database()).exec(QStringLiteral("DELETE FROM metas")); // no retake wait yet
-        WExam exam(&win, list.rows.at(0), nullptr, nullptr);
-        MExam overlay;
+        ExamRow exam(&win, list.rows.at(0), nullptr, nullptr);
+        ExamOverlay overlay;
         overlay.SetFolder(dir.path());
         overlay.resize(640, 900);
         overlay.Show(&exam);
@@ -141,14 +141,14 @@ int main(int argc, char** argv) {
         overlay.resize(640, 500);
         Save(&overlay, out.filePath("exam-" + language + "-result.png"));
 
-        auto* dialog = new WDialog;
-        dialog->AddButton(QCoreApplication::translate("SSettings", "Later"));
-        dialog->AddButton(QCoreApplication::translate("SSettings", "Restart"));
-        dialog->SetText(QCoreApplication::translate("SSettings", "Language Change Restart."), true);
+        auto* dialog = new MessageDialog;
+        dialog->AddButton(QCoreApplication::translate("SettingsPage", "Later"));
+        dialog->AddButton(QCoreApplication::translate("SettingsPage", "Restart"));
+        dialog->SetText(QCoreApplication::translate("SettingsPage", "Language Change Restart."), true);
         Save(dialog, out.filePath("dialog-" + language + ".png"));
         delete dialog;
 
-        WSide side(&win);
+        SidePanel side(&win);
         side.resize(350, 420);
         side.show();
         side.OpenCourse(dir.path(), QJsonObject{{"name", "Tarsilo Demo Course"}},

@@ -13,12 +13,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "course/MText.h"
-#include "course/SCourse.h"
-#include "course/WContent.h"
-#include "course/WSegment.h"
-#include "course/WText.h"
-#include "course/WinApi.h"
+#include "course/TextOverlay.h"
+#include "course/CoursePage.h"
+#include "course/ContentRow.h"
+#include "course/SegmentView.h"
+#include "course/TextRow.h"
+#include "course/PanelHost.h"
 #include "platform/Platform.h"
 #include "store/Database.h"
 #include "store/Settings.h"
@@ -27,16 +27,16 @@
 namespace {
 
 // The window as the pages see it: records nothing, opens nothing.
-class QuietWin : public WinApi {
+class QuietHost : public PanelHost {
 public:
-    QFont font = WinApi::MakeLargeFont();
-    QHash<QString, QPixmap> icons = WinApi::MakeIconTable();
+    QFont font = PanelHost::MakeLargeFont();
+    QHash<QString, QPixmap> icons = PanelHost::MakeIconTable();
     void Course(const QByteArray&, const QByteArray&) override {}
     void CloseCourse(int, int, const QString&) override {}
-    void OpenRow(WContent*) override {}
+    void OpenRow(ContentRow*) override {}
     void ShowIdle() override {}
-    void AddDownload(WMedia*, bool) override {}
-    void DeleteMediaFiles(WMedia*) override {}
+    void AddDownload(MediaRow*, bool) override {}
+    void DeleteMediaFiles(MediaRow*) override {}
     bool DbError(const QSqlError&) override { return true; }
     QFont LargeFont() const override { return font; }
     QPixmap Icon(const QString& key) const override { return icons.value(key); }
@@ -54,14 +54,14 @@ public:
 };
 
 // The text overlay, recording every resource its page asks for.
-class CheckedText : public MText {
+class CheckedText : public TextOverlay {
 public:
     int outside = 0; // pictures shown from beside the data folder
-    using MText::MText;
+    using TextOverlay::TextOverlay;
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override {
-        const QVariant v = MText::loadResource(type, name);
+        const QVariant v = TextOverlay::loadResource(type, name);
         if (type == QTextDocument::ImageResource && v.value<QImage>().width() == 5) ++outside;
         return v;
     }
@@ -74,16 +74,16 @@ struct Fixture {
     QApplication* app;
     QTemporaryDir dir;
     QString folder;
-    QuietWin* win; // fonts and pictures need the application first
+    QuietHost* win; // fonts and pictures need the application first
     QuietPlatform platform;
-    SCourse* page;
+    CoursePage* page;
     CheckedText* text;
 
     Fixture() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QStandardPaths::setTestModeEnabled(true);
         app = new QApplication(argc, argv);
-        win = new QuietWin;
+        win = new QuietHost;
         Database::Open(dir.path());
         Settings::setInstance(new Settings);
         Platform::setInstance(&platform);
@@ -97,7 +97,7 @@ struct Fixture {
         QImage other(5, 5, QImage::Format_RGB32);
         other.fill(Qt::blue);
         other.save(folder + QStringLiteral("/outside.png"));
-        page = new SCourse(win);
+        page = new CoursePage(win);
         page->resize(400, 600);
         text = new CheckedText;
         text->SetFolder(folder + QStringLiteral("/data"));
@@ -121,20 +121,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     FUZZ_CHECK(f->page->segments().size() <= data.size());
     f->page->Search(QStringLiteral("a"));
     f->page->Search(QString());
-    for (WContent* row : f->page->rows()) {
+    for (ContentRow* row : f->page->rows()) {
         row->Build();
         FUZZ_CHECK(row->built());
         (void)row->NameText();
         (void)row->sizeHint();
         row->SetSelected(true);
         row->SetSelected(false);
-        if (auto* page = qobject_cast<WText*>(row)) {
+        if (auto* page = qobject_cast<TextRow*>(row)) {
             f->text->outside = 0;
             f->text->Show(row->row().nameKey, page->text());
             FUZZ_CHECK(f->text->outside == 0);
         }
     }
-    for (WSegment* segment : f->page->segments()) (void)segment->sizeHint();
+    for (SegmentView* segment : f->page->segments()) (void)segment->sizeHint();
     f->page->BuildVisible();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

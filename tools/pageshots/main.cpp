@@ -7,14 +7,14 @@
 //
 //   QT_QPA_PLATFORM=offscreen pageshots OUT_DIR
 #include "widgets/StyleSheet.h"
-#include "widgets/WDialog.h"
-#include "course/SCourse.h"
-#include "course/SCourses.h"
-#include "course/WAddCourse.h"
-#include "course/WContent.h"
-#include "course/WSegment.h"
-#include "course/WSide.h"
-#include "course/WinApi.h"
+#include "widgets/MessageDialog.h"
+#include "course/CoursePage.h"
+#include "course/LibraryPage.h"
+#include "course/AddCourseForm.h"
+#include "course/ContentRow.h"
+#include "course/SegmentView.h"
+#include "course/SidePanel.h"
+#include "course/PanelHost.h"
 #include "store/Database.h"
 #include "store/Settings.h"
 
@@ -36,16 +36,16 @@
 
 namespace {
 
-class ShotWin : public WinApi {
+class ShotHost : public PanelHost {
 public:
-    QFont font = WinApi::MakeLargeFont();
-    QHash<QString, QPixmap> icons = WinApi::MakeIconTable();
+    QFont font = PanelHost::MakeLargeFont();
+    QHash<QString, QPixmap> icons = PanelHost::MakeIconTable();
     void Course(const QByteArray&, const QByteArray&) override {}
     void CloseCourse(int, int, const QString&) override {}
-    void OpenRow(WContent*) override {}
+    void OpenRow(ContentRow*) override {}
     void ShowIdle() override {}
-    void AddDownload(WMedia*, bool) override {}
-    void DeleteMediaFiles(WMedia*) override {}
+    void AddDownload(MediaRow*, bool) override {}
+    void DeleteMediaFiles(MediaRow*) override {}
     bool DbError(const QSqlError&) override { return false; }
     QFont LargeFont() const override { return font; }
     QPixmap Icon(const QString& key) const override { return icons.value(key); }
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     if (!Database::Open(dir.path())) return 1;
     Settings settings;
     Settings::setInstance(&settings);
-    ShotWin win;
+    ShotHost win;
 
     for (const QString& language : {QStringLiteral("English"), QStringLiteral("Farsi")}) {
         const bool farsi = language == QLatin1String("Farsi");
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
         QSqlQuery(QSqlDatabase::database()).exec("DELETE FROM courses");
 
         {
-            WSide side(&win);
+            SidePanel side(&win);
             side.resize(350, 600);
             side.show();
             Save(&side, out.filePath("empty-" + language + ".png"));
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
             AddCourse(2, "Photography with natural light", "<p>Daylight, shade and colour.</p>");
             AddCourse(3, "A very long course title that is elided to fit the row of the library page", "");
         }
-        WSide side(&win);
+        SidePanel side(&win);
         side.resize(350, 600);
         side.show();
         Save(&side, out.filePath("library-" + language + ".png"));
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
         Save(&side, out.filePath("course-" + language + ".png"));
 
         side.ShowLibrary();
-        WAddCourse* body = WAddCourse::Open(&side);
+        AddCourseForm* body = AddCourseForm::Open(&side);
         body->linkField()->setText(QStringLiteral("https://example.org/course"));
         body->Submit();
         Save(body->window(), out.filePath("add-" + language + ".png"));

@@ -17,8 +17,8 @@
 #include "store/AppGlobals.h"
 #include "store/BrandConfig.h"
 #include "store/Settings.h"
-#include "view/WFoot.h"
-#include "view/WMain.h"
+#include "view/FootBar.h"
+#include "view/PlaybackArea.h"
 
 #include <QApplication>
 #include <QDir>
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     window.setStyleSheet(QStringLiteral("#shots {background: #000}"));
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(1, 1, 1, 1);
-    auto* main = new WMain(&window);
+    auto* main = new PlaybackArea(&window);
     layout->addWidget(main);
     window.resize(900, 600);
     window.move(0, 0);

@@ -1,7 +1,0 @@
-#include "view/SClickable.h"
-
-int SClickable::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                          QStyleHintReturn* returnData) const {
-    if (hint == QStyle::SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
-    return QProxyStyle::styleHint(hint, option, widget, returnData);
-}
