@@ -15,6 +15,7 @@
 #include "course/MediaRow.h"
 #include "course/SidePanel.h"
 #include "course/TextRow.h"
+#include "downloads/DownloadQueue.h"
 #include "downloads/DownloadsPage.h"
 #include "media/Decoder.h"
 #include "net/CourseRefresh.h"
@@ -114,15 +115,15 @@ void MainWindow::MakeFrame() {
     PlayStats::Step("frame.playback_area");
     m_side = new SidePanel(this, this);
     PlayStats::Step("frame.side_panel");
-    m_downloads = new DownloadsPage;
-    m_side->SetDownloads(m_downloads);
+    m_queue = new DownloadQueue(this);
+    m_side->SetDownloads(new DownloadsPage(m_queue));
     // The settings page is made when it is first shown (listing the audio
     // devices alone takes tens of milliseconds, more under load); the queue
     // gets the stored night window now, as the page would give it.
     const QPair<int, int> night = SettingsPage::StoredWindow();
-    m_downloads->SetWindow(night.first, night.second);
+    m_queue->SetWindow(night.first, night.second);
     m_side->SetSettingsMaker(
-        [this](QWidget* parent) { return new SettingsPage(m_downloads, parent, false); });
+        [this](QWidget* parent) { return new SettingsPage(m_queue, parent, false); });
     PlayStats::Step("frame.downloads");
     Placement();
     m_grip = new QSizeGrip(this);
@@ -153,7 +154,7 @@ void MainWindow::MakeDecoder() {
     connect(m_decoder, &Decoder::Playing, this, &MainWindow::Position);
     connect(m_decoder, &Decoder::Error, this, &MainWindow::PlayError);
     // The queue may take a played item's file again once the play closed it.
-    connect(m_decoder, &Decoder::Closed, m_downloads, &DownloadsPage::PlayClosed);
+    connect(m_decoder, &Decoder::Closed, m_queue, &DownloadQueue::PlayClosed);
     m_decoder->Resize(int(m_main->width() * devicePixelRatioF()),
                       int(m_main->height() * devicePixelRatioF()));
 }
@@ -357,9 +358,9 @@ void MainWindow::ShowIdle() {
 }
 
 void MainWindow::AddDownload(MediaRow* row, bool low) {
-    if (!row || !m_downloads) return;
+    if (!row || !m_queue) return;
     const CourseRow& item = row->row();
-    m_downloads->Add(m_lid, m_cid, item.id, low, item.size[low ? 1 : 0], item.name);
+    m_queue->Add(m_lid, m_cid, item.id, low, item.size[low ? 1 : 0], item.name);
 }
 
 void MainWindow::DeleteMediaFiles(MediaRow* row) {
@@ -375,7 +376,7 @@ void MainWindow::DeleteMediaFiles(MediaRow* row) {
 }
 
 void MainWindow::ReleaseFile(const QString& path) {
-    if (m_downloads) m_downloads->ReleaseFile(path);
+    if (m_queue) m_queue->ReleaseFile(path);
 }
 
 bool MainWindow::DbError(const QSqlError& error) {
@@ -428,7 +429,7 @@ void MainWindow::OpenRow(ContentRow* row) {
         m_started = false;
         m_positioned = false;
         // A download of this very file stops and closes it before playback opens it.
-        m_downloads->SetPaused(true, media->id());
+        m_queue->SetPaused(true, media->id());
         m_decoder->Play(media->row());
         // The player's keys work from the playback area.
         if (keyboard) m_main->setFocus(Qt::TabFocusReason);
@@ -464,7 +465,7 @@ void MainWindow::Stop(bool keepView, bool wait) {
             m_decoder->Stop(wait);
             // The queue resumes; it leaves this item's file alone until the
             // decoder reports the play closed (Decoder::Closed).
-            m_downloads->SetPaused(false, QByteArray());
+            m_queue->SetPaused(false, QByteArray());
         }
     } else if (wait) {
         m_decoder->Stop(true);

@@ -21,7 +21,7 @@ class Decoder;
 class QGridLayout;
 class QNetworkAccessManager;
 class QSizeGrip;
-class DownloadsPage;
+class DownloadQueue;
 class QSqlError;
 class UploadQueue;
 class VersionCheck;
@@ -90,7 +90,7 @@ public:
 
     PlaybackArea* playbackArea() const { return m_main; }
     SidePanel* sidePanel() const { return m_side; }
-    DownloadsPage* downloads() const { return m_downloads; }
+    DownloadQueue* downloadQueue() const { return m_queue; }
     Decoder* decoder() const { return m_decoder; }
     UploadQueue* uploads() const { return m_uploads; }
     QNetworkAccessManager* network() const { return m_network; }
@@ -130,7 +130,7 @@ private:
     QSizeGrip* m_grip = nullptr;
     PlaybackArea* m_main = nullptr;
     SidePanel* m_side = nullptr;
-    DownloadsPage* m_downloads = nullptr; // the downloads page, in the side panel
+    DownloadQueue* m_queue = nullptr; // the download queue; its page is in the side panel
     int m_compact = -1;
     bool m_pinned = false;
     bool m_dragging = false;

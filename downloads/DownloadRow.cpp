@@ -35,7 +35,6 @@ void DownloadRow::SetRunning() {
 
 void DownloadRow::SetState(int code, int arg) {
     if (m_load) m_load->SetProgress(1);
-    m_entry->state = code;
     if (code <= 0) return;
     if (!m_error) {
         m_error = new QLabel;
@@ -48,7 +47,6 @@ void DownloadRow::SetState(int code, int arg) {
 }
 
 void DownloadRow::ResetError() {
-    m_entry->state = 0;
     if (m_error) m_error->hide(); // an entry that never failed has no mark
 }
 

@@ -10,7 +10,7 @@ class Spinner;
 // One row of the downloads page: delete button, the item's name (elided to
 // 200 pixels, whole in the tool tip), the progress text, a turning indicator
 // while the file is fetched and an error mark while it has failed. Carries
-// the entry it shows. GUI thread only.
+// the entry it shows, which only the queue changes. GUI thread only.
 class DownloadRow : public QWidget {
     Q_OBJECT
 public:
@@ -25,7 +25,7 @@ public:
     // The indicator hides; a failure code (above 0) shows the error mark with
     // the code's message.
     void SetState(int code, int arg);
-    // Makes a failed entry waiting again: state 0, error mark hidden.
+    // The entry waits again: the error mark hides.
     void ResetError();
     void SetProgressText(const QString& text);
 

@@ -2,97 +2,28 @@
 #include "widgets/PanelPage.h"
 #include "downloads/DownloadEntry.h"
 
-#include <QByteArray>
-#include <QDateTime>
 #include <QHash>
-#include <QList>
-#include <QThread>
+#include <QPointer>
 
-#include <functional>
-#include <optional>
-
+class DownloadQueue;
+class DownloadRow;
 class IconButton;
 class QLabel;
-class QTimer;
 class QVBoxLayout;
-class DownloadWorker;
-class DownloadRow;
 
-// The downloads page and the download queue behind it: the queued files
-// (the downloads table), the night window with its timer, the pause state,
-// and the hand-over of one file at a time to the worker DownloadWorker, which
-// runs in a thread of its own.
-//
-// Lives in the GUI thread; so do the entries, every database statement and
-// Progress. The worker is reached only by queued calls, except for its two
-// flags busy and running (see DownloadWorker).
+// The downloads page: shows the download queue (a row per entry, the off and
+// empty notices, the Pause/Download button's state, the Reset Errors offer)
+// and passes the user's actions on to it. Holds no state of the queue's own:
+// a page made at any time shows the queue as it stands. GUI thread only.
 class DownloadsPage : public PanelPage {
     Q_OBJECT
 public:
-    // Loads the queue, one row per stored entry, and starts the worker.
-    explicit DownloadsPage(QWidget* parent = nullptr);
-    ~DownloadsPage() override;
+    explicit DownloadsPage(DownloadQueue* queue, QWidget* parent = nullptr);
 
-    // Queues a file; nothing happens when it is queued already.
-    void Add(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, bool low, qint64 size,
-             const QString& name);
-    // Takes the entry out of the queue; its file stays on disk.
-    void Remove(const DownloadEntryPtr& entry);
-    // Starts the next eligible file when nothing stops it.
-    void Next();
-    // The night window in whole hours, till in from+1..24; from = -1: off.
-    void SetWindow(int from, int till);
-    // Is now inside the window? Reads the wall clock and arms the timer one
-    // second past the next edge. Also runs once a minute while downloads are
-    // on, and Next reads the clock at each pick: the edge timer counts
-    // elapsed time, which stops while the machine sleeps and knows nothing of
-    // a clock or time-zone change.
-    void CheckWindow();
-    // paused: the user or playback holds the queue. mid names a media file
-    // that must be released before this returns (empty: none): when the
-    // worker holds it, this waits (polling every 10 ms) until it has closed it.
-    // With paused set, playback holds mid from then on until PlayClosed(mid):
-    // resuming the queue does not let the worker take it earlier.
-    // The main window calls (true, item id) before a play and (false, empty)
-    // when the playing item is asked to stop.
-    void SetPaused(bool paused, const QByteArray& mid);
-    // Playback has ended a play of item mid and closed its file: one hold of
-    // SetPaused(true, mid) ends, and the item may be fetched once none is left.
-    void PlayClosed(const QByteArray& mid);
-    // Called before a media file is deleted: when the worker is writing the
-    // file at path, it stops, and this waits (polling every 10 ms) until it
-    // has closed the file. The entry stays queued; the worker's stop report
-    // starts it again, from the file's length then (0 once it is deleted).
-    void ReleaseFile(const QString& path);
-    // Every failed entry waits again; the Reset Errors button hides.
-    void ResetErrors();
-    // The worker's report (GUI thread, queued).
-    void Progress(const DownloadEntryPtr& entry, double fraction, int code, int arg);
+    // The Pause/Download button's icon for the queue's state.
+    static QString PauseIcon(bool inWindow, bool paused);
 
-    // Window arithmetic: for the local time now and the window (from, till),
-    // whether now lies inside, and the milliseconds until the timer fires
-    // (one second past the next edge). An edge in an hour that the clock
-    // skips (a daylight-saving gap) moves to the first valid time after it.
-    struct WindowCheck {
-        bool inside = false;
-        qint64 timerMs = 0;
-    };
-    static WindowCheck Check(const QDateTime& now, int from, int till);
-
-    // The clock of the night window (tests set their own).
-    void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
-    // The name of an item's file (as playback names it) and its address with
-    // two places: %1 the scheme suffix, %2 the content-server number.
-    static QString FileName(const QByteArray& mid, bool low);
-    static QString UrlTemplate(const QByteArray& lid, const QByteArray& cid, const QString& fileName);
-
-    QList<DownloadEntryPtr> entries() const { return m_entries; }
-    DownloadEntryPtr current() const { return m_current; }
-    bool paused() const { return m_paused; }
-    bool inWindow() const { return m_inWindow; }
-    QTimer* timer() const { return m_timer; }
-    QTimer* recheckTimer() const { return m_recheck; }
-    DownloadWorker* worker() const { return m_worker; }
+    DownloadQueue* queue() const { return m_queue; }
     IconButton* resetButton() const { return m_reset; }
     IconButton* pauseButton() const { return m_pause; }
     IconButton* helpButton() const { return m_help; }
@@ -102,35 +33,16 @@ public:
     DownloadRow* rowOf(const DownloadEntryPtr& entry) const;
 
 private:
-    void Load();
     void AddRow(const DownloadEntryPtr& entry);
-    // Clears running and queues Halt; with wait, polls busy every 10 ms.
-    void StopWorker(bool wait);
-    void ApplyPaused(bool paused, const QByteArray& mid);
-    // Sets inWindow from the clock and arms the edge timer.
-    void ReadClock();
-    // The Pause/Download button's icon from (inWindow, paused).
-    void ShowPauseIcon();
-    // The storage folder of the entry's course; empty when the course is gone
-    // (or its folder is not an absolute path), none when the query failed.
-    std::optional<QString> StorageFolder(const DownloadEntryPtr& entry) const;
+    void RemoveRow(const DownloadEntryPtr& entry);
+    void ShowReport(const DownloadEntryPtr& entry, double fraction, int code, int arg);
+    void ShowErrorsReset();
+    // The notices and buttons from the queue's window, pause and failure state.
+    void ShowState();
 
-    int m_from = -1;
-    int m_till = 0;
-    bool m_inWindow = false;
-    bool m_paused = false;
-    // Items whose file playback holds, with the number of plays not yet
-    // closed: never fetched meanwhile.
-    QHash<QByteArray, int> m_held;
-    DownloadEntryPtr m_current;
-    QString m_currentPath; // the file m_current is written to (cleaned path)
-    QList<DownloadEntryPtr> m_entries;
-    std::function<QDateTime()> m_clock;
-
-    QTimer* m_timer;   // single shot, one second past the next edge
-    QTimer* m_recheck; // every minute while downloads are on: reads the clock again
-    QThread m_thread;
-    DownloadWorker* m_worker; // lives in m_thread; deleted by this page after the thread ends
+    QPointer<DownloadQueue> m_queue;
+    // The row of each entry in the list, by entry.
+    QHash<const DownloadEntry*, DownloadRow*> m_rows;
 
     IconButton* m_reset;
     IconButton* m_pause;

@@ -4,7 +4,7 @@
 #include "widgets/WheelFilter.h"
 #include "widgets/IconButton.h"
 #include "course/PanelHost.h"
-#include "downloads/DownloadsPage.h"
+#include "downloads/DownloadQueue.h"
 #include "platform/Platform.h"
 #include "store/AppGlobals.h"
 #include "store/BrandConfig.h"
@@ -72,8 +72,8 @@ QPair<int, int> SettingsPage::StoredWindow() {
     return {from, qMin(qMax(S().dltill, from + 1), 24)};
 }
 
-SettingsPage::SettingsPage(DownloadsPage* downloads, QWidget* parent, bool applyStored)
-    : PanelPage(parent), m_downloads(downloads) {
+SettingsPage::SettingsPage(DownloadQueue* queue, QWidget* parent, bool applyStored)
+    : PanelPage(parent), m_queue(queue) {
     SetTitle(tr("Settings"));
     m_help = new IconButton(QStringLiteral("help"), tr("Settings Help"), 18, 30);
     rowLayout()->addWidget(m_help);
@@ -271,7 +271,7 @@ QCheckBox* SettingsPage::Check(const QString& text, bool on, const QString& key,
 }
 
 void SettingsPage::ApplyWindow(int from, int till) {
-    if (m_downloads && !m_quiet) m_downloads->SetWindow(from, till);
+    if (m_queue && !m_quiet) m_queue->SetWindow(from, till);
     Q_EMIT Window(from, till);
 }
 

@@ -14,7 +14,7 @@ class QFormLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class DownloadsPage;
+class DownloadQueue;
 class BarSlider;
 
 // The settings page: language, playback, the night download window, the
@@ -28,10 +28,10 @@ class SettingsPage : public PanelPage {
     Q_OBJECT
 public:
     // Builds the controls from the present configuration and applies the
-    // stored night window to downloads (which may be null); with applyStored
+    // stored night window to the download queue (which may be null); with applyStored
     // false the caller has applied StoredWindow() already (the page is made
-    // later than the queue), and downloads gets only the user's changes.
-    explicit SettingsPage(DownloadsPage* downloads, QWidget* parent = nullptr, bool applyStored = true);
+    // later than the queue), and the queue gets only the user's changes.
+    explicit SettingsPage(DownloadQueue* queue, QWidget* parent = nullptr, bool applyStored = true);
 
     // The stored night window as the page applies it: (from, till) in whole
     // hours, from -1 for off (also for a stored hour no day has).
@@ -82,7 +82,7 @@ private:
     void ShowBuffer(int megabytes);
     void Reset();
 
-    QPointer<DownloadsPage> m_downloads;
+    QPointer<DownloadQueue> m_queue;
     int m_lastFrom = -1; // the last "From" hour applied, -1 for Off
     bool m_quiet = false; // the stored window is being shown, not applied
 

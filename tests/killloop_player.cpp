@@ -31,7 +31,7 @@
 #include "course/AddCourseForm.h"
 #include "course/MediaRow.h"
 #include "course/SidePanel.h"
-#include "downloads/DownloadsPage.h"
+#include "downloads/DownloadQueue.h"
 #include "media/Decoder.h"
 #include "net/UploadQueue.h"
 #include "platform/Platform.h"
@@ -200,7 +200,7 @@ static int Run(int argc, char** argv) {
         // day, and leave the worker to it.
         const QByteArray item2 = QByteArray::fromHex(a[10].toLatin1());
         const bool toEnd = a[9] == "download-finish";
-        win->downloads()->SetWindow(0, 24);
+        win->downloadQueue()->SetWindow(0, 24);
         bool queued = false;
         auto* poll = new QTimer(win);
         QObject::connect(poll, &QTimer::timeout, win, [&] {
@@ -219,7 +219,7 @@ static int Run(int argc, char** argv) {
                 }
                 return;
             }
-            if (toEnd && win->downloads()->entries().isEmpty()) {
+            if (toEnd && win->downloadQueue()->entries().isEmpty()) {
                 win->close();
                 QCoreApplication::quit();
             }

@@ -7,6 +7,7 @@
 #include "widgets/Spinner.h"
 #include "widgets/IconButton.h"
 #include "downloads/DownloadWorker.h"
+#include "downloads/DownloadQueue.h"
 #include "downloads/DownloadsPage.h"
 #include "downloads/DownloadRow.h"
 #include "store/AppGlobals.h"
@@ -71,27 +72,31 @@ class TestDownloads : public QObject {
     QDateTime m_now = At(12);
     QTranslator m_translator;
 
-    std::unique_ptr<DownloadsPage> Page(int retrySteps = 2, int timeoutMs = 0) {
-        auto page = std::make_unique<DownloadsPage>();
-        page->SetClock([this] { return m_now; });
+    std::unique_ptr<DownloadQueue> Queue(int retrySteps = 2, int timeoutMs = 0) {
+        auto queue = std::make_unique<DownloadQueue>();
+        queue->SetClock([this] { return m_now; });
         QMetaObject::invokeMethod(
-            page->worker(),
-            [w = page->worker(), retrySteps, timeoutMs] { w->SetTimings(retrySteps, timeoutMs); },
+            queue->worker(),
+            [w = queue->worker(), retrySteps, timeoutMs] { w->SetTimings(retrySteps, timeoutMs); },
             Qt::BlockingQueuedConnection);
-        return page;
+        return queue;
+    }
+    // The Pause/Download button's icon as the page shows the queue's state.
+    static QString Icon(const DownloadQueue& queue) {
+        return DownloadsPage::PauseIcon(queue.inWindow(), queue.paused());
     }
     QByteArray Serve(int n, qint64 size) {
         const QByteArray bytes = ContentServer::RandomBytes(size).left(int(size));
-        m_srv.Put(DownloadsPage::FileName(Id(n), false), bytes);
+        m_srv.Put(DownloadQueue::FileName(Id(n), false), bytes);
         return bytes;
     }
-    QString Local(int n) const { return m_folder + "/" + DownloadsPage::FileName(Id(n), false); }
+    QString Local(int n) const { return m_folder + "/" + DownloadQueue::FileName(Id(n), false); }
     QByteArray LocalBytes(int n) const {
         QFile f(Local(n));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    void Add(DownloadsPage& page, int n, qint64 size, const QString& name = QString()) {
-        page.Add(m_lid, m_cid, Id(n), false, size, name.isEmpty() ? QString("Item %1").arg(n) : name);
+    void Add(DownloadQueue& queue, int n, qint64 size, const QString& name = QString()) {
+        queue.Add(m_lid, m_cid, Id(n), false, size, name.isEmpty() ? QString("Item %1").arg(n) : name);
     }
     QList<Req> Requests() {
         QList<Req> out;
@@ -177,7 +182,7 @@ private Q_SLOTS:
         QFETCH(int, till);
         QFETCH(bool, inside);
         QFETCH(qint64, timerMs);
-        const DownloadsPage::WindowCheck c = DownloadsPage::Check(now, from, till);
+        const DownloadQueue::WindowCheck c = DownloadQueue::Check(now, from, till);
         QCOMPARE(c.inside, inside);
         QCOMPARE(c.timerMs, timerMs);
     }
@@ -233,7 +238,7 @@ private Q_SLOTS:
         ZoneScope tz(zone);
         const QDateTime now(day, time);
         QVERIFY(now.isValid());
-        const DownloadsPage::WindowCheck c = DownloadsPage::Check(now, from, till);
+        const DownloadQueue::WindowCheck c = DownloadQueue::Check(now, from, till);
         QCOMPARE(c.inside, inside);
         QCOMPARE(c.timerMs, timerMs);
     }
@@ -243,28 +248,28 @@ private Q_SLOTS:
     // back into the window. The queue reads the clock at each pick and once
     // a minute, and follows it.
     void windowFollowsClockJumps() {
-        auto page = Page();
+        auto queue = Queue();
         m_now = At(5, 50);
-        page->SetWindow(2, 6);
-        QVERIFY(page->inWindow());
-        QVERIFY(page->recheckTimer()->isActive());
-        QVERIFY(page->recheckTimer()->interval() <= 60 * 1000);
+        queue->SetWindow(2, 6);
+        QVERIFY(queue->inWindow());
+        QVERIFY(queue->recheckTimer()->isActive());
+        QVERIFY(queue->recheckTimer()->interval() <= 60 * 1000);
 
         m_now = At(9); // woke up after the edge; its timer has not fired
-        Add(*page, 1, 1000);
-        QVERIFY(!page->inWindow());
-        QVERIFY(!page->worker()->busy);
-        QVERIFY(!page->current());
-        QCOMPARE(page->pauseIcon(), QString("pause"));
-        QCOMPARE(page->timer()->interval(), 17 * 3600 * 1000 + 1000); // 02:00:01 tomorrow
+        Add(*queue, 1, 1000);
+        QVERIFY(!queue->inWindow());
+        QVERIFY(!queue->worker()->busy);
+        QVERIFY(!queue->current());
+        QCOMPARE(Icon(*queue), QString("pause"));
+        QCOMPARE(queue->timer()->interval(), 17 * 3600 * 1000 + 1000); // 02:00:01 tomorrow
 
         m_now = At(3);                  // the clock is set back
-        page->recheckTimer()->start(1); // the minute's check comes now
-        QTRY_VERIFY(page->inWindow());
-        page->recheckTimer()->start(60 * 1000);
-        QCOMPARE(page->current(), page->entries().value(0));
-        QCOMPARE(page->pauseIcon(), QString("pause_on"));
-        QCOMPARE(page->timer()->interval(), 3 * 3600 * 1000 + 1000); // 06:00:01
+        queue->recheckTimer()->start(1); // the minute's check comes now
+        QTRY_VERIFY(queue->inWindow());
+        queue->recheckTimer()->start(60 * 1000);
+        QCOMPARE(queue->current(), queue->entries().value(0));
+        QCOMPARE(Icon(*queue), QString("pause_on"));
+        QCOMPARE(queue->timer()->interval(), 3 * 3600 * 1000 + 1000); // 06:00:01
     }
 
     // Window 2 to 6 driven through its edges with the injected clock: the
@@ -273,39 +278,38 @@ private Q_SLOTS:
         if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
         m_srv.Faults(R"({"rules":[{"host":"dl*","rate":65536}]})");
         Serve(1, 2000000);
-        auto page = Page();
+        auto queue = Queue();
         m_now = At(1);
-        page->SetWindow(2, 6);
-        QVERIFY(page->offNotice()->isHidden());
-        QVERIFY(!page->pauseButton()->isHidden());
-        Add(*page, 1, 2000000);
-        QVERIFY(!page->inWindow());
-        QCOMPARE(page->timer()->interval(), 3600 * 1000 + 1000);
-        QCOMPARE(page->pauseIcon(), QString("pause"));
+        queue->SetWindow(2, 6);
+        QVERIFY(queue->windowOn());
+        Add(*queue, 1, 2000000);
+        QVERIFY(!queue->inWindow());
+        QCOMPARE(queue->timer()->interval(), 3600 * 1000 + 1000);
+        QCOMPARE(Icon(*queue), QString("pause"));
         QTest::qWait(300);
-        QVERIFY(!page->worker()->busy);
+        QVERIFY(!queue->worker()->busy);
         QVERIFY(Requests().isEmpty());
 
         m_now = At(2, 0, 1); // the timer fires
-        page->CheckWindow();
-        QVERIFY(page->inWindow());
-        QCOMPARE(page->pauseIcon(), QString("pause_on"));
-        QCOMPARE(page->timer()->interval(), 4 * 3600 * 1000);
+        queue->CheckWindow();
+        QVERIFY(queue->inWindow());
+        QCOMPARE(Icon(*queue), QString("pause_on"));
+        QCOMPARE(queue->timer()->interval(), 4 * 3600 * 1000);
         QVERIFY(Wait([&] { return QFileInfo(Local(1)).size() > 100000; }));
-        DownloadRow* row = page->rowOf(page->entries().value(0));
-        QVERIFY(row->indicator() && row->indicator()->Spinning() && !row->indicator()->isHidden());
-        QVERIFY(row->progressLabel()->text().endsWith('%'));
+        const DownloadEntryPtr entry = queue->entries().value(0);
+        QVERIFY(queue->Fetching(entry));
+        QVERIFY(Wait([&] { return entry->fraction > 0; }));
 
         m_now = At(6, 0, 1); // the timer fires at the end
-        page->CheckWindow();
-        QVERIFY(!page->inWindow());
-        QCOMPARE(page->timer()->interval(), 20 * 3600 * 1000);
-        QVERIFY(Wait([&] { return page->entries().value(0)->state == -1; }));
-        QVERIFY(row->indicator()->isHidden());
-        QVERIFY(!row->errorMark());
+        queue->CheckWindow();
+        QVERIFY(!queue->inWindow());
+        QCOMPARE(queue->timer()->interval(), 20 * 3600 * 1000);
+        QVERIFY(Wait([&] { return entry->state == -1; }));
+        QVERIFY(!queue->Fetching(entry));
+        QVERIFY(!queue->hasFailed());
         const qint64 kept = QFileInfo(Local(1)).size();
         QVERIFY(kept > 0 && kept < 2000000);
-        QCOMPARE(page->pauseIcon(), QString("pause"));
+        QCOMPARE(Icon(*queue), QString("pause"));
     }
 
     // --- fetching -------------------------------------------------------------
@@ -322,13 +326,12 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(want.left(1234));
         }
-        auto page = Page(2, 400);
-        page->SetWindow(0, 24);
-        Add(*page, 2, 300000);
-        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        auto queue = Queue(2, 400);
+        queue->SetWindow(0, 24);
+        Add(*queue, 2, 300000);
+        QVERIFY(Wait([&] { return queue->entries().isEmpty(); }));
         QCOMPARE(LocalBytes(2), want);
         QCOMPARE(StoredRows(), 0);
-        QVERIFY(!page->emptyNotice()->isHidden());
 
         QVERIFY(Wait([&] { return Requests().size() == 3; })); // the held answers are logged late
         const QList<Req> log = Requests();
@@ -345,10 +348,10 @@ private Q_SLOTS:
         if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
         m_srv.Faults(R"({"rules":[{"host":"dl0","request":[1,2,3],"cut":100000}]})");
         const QByteArray want = Serve(12, 350000);
-        auto page = Page();
-        page->SetWindow(0, 24);
-        Add(*page, 12, 350000);
-        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        auto queue = Queue();
+        queue->SetWindow(0, 24);
+        Add(*queue, 12, 350000);
+        QVERIFY(Wait([&] { return queue->entries().isEmpty(); }));
         QCOMPARE(LocalBytes(12), want);
         // Every request starts where the file ended: at 0 or at a cut. (The
         // HTTP client may repeat a request on its own when the server closes
@@ -390,10 +393,10 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(want.left(5000));
         }
-        auto page = Page();
-        page->SetWindow(0, 24);
-        Add(*page, 3, 200000);
-        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        auto queue = Queue();
+        queue->SetWindow(0, 24);
+        Add(*queue, 3, 200000);
+        QVERIFY(Wait([&] { return queue->entries().isEmpty(); }));
         QCOMPARE(LocalBytes(3), want);
         const QList<Req> log = Requests();
         QCOMPARE(log.size(), 2);
@@ -429,14 +432,14 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(want.left(5000));
         }
-        auto page = Page(2, 0);
-        page->SetWindow(0, 24);
-        Add(*page, 15, 200000);
-        DownloadEntryPtr entry = page->entries().value(0);
+        auto queue = Queue(2, 0);
+        queue->SetWindow(0, 24);
+        Add(*queue, 15, 200000);
+        DownloadEntryPtr entry = queue->entries().value(0);
         // Whenever the entry is seen gone, its file must be whole.
         bool removedEarly = false;
         auto watch = [&] {
-            if (page->entries().isEmpty() && LocalBytes(15) != want) removedEarly = true;
+            if (queue->entries().isEmpty() && LocalBytes(15) != want) removedEarly = true;
         };
         QElapsedTimer t;
         t.start();
@@ -445,7 +448,7 @@ private Q_SLOTS:
             QTest::qWait(20);
         }
         QVERIFY(!removedEarly);
-        QCOMPARE(page->entries().size(), 1);
+        QCOMPARE(queue->entries().size(), 1);
         QCOMPARE(StoredRows(), 1);
         QVERIFY(LocalBytes(15) == want.left(5000));
         QCOMPARE(entry->state, 0);
@@ -454,7 +457,7 @@ private Q_SLOTS:
         m_srv.Reset(); // the network answers properly again
         QVERIFY(Wait([&] {
             watch();
-            return page->entries().isEmpty() || removedEarly;
+            return queue->entries().isEmpty() || removedEarly;
         }));
         QVERIFY(!removedEarly);
         QCOMPARE(LocalBytes(15), want);
@@ -482,17 +485,17 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(want.left(5000));
         }
-        auto page = Page(10, 0); // a 1 s pause between failed replies
-        page->SetWindow(0, 24);
-        Add(*page, 16, 100000);
+        auto queue = Queue(10, 0); // a 1 s pause between failed replies
+        queue->SetWindow(0, 24);
+        Add(*queue, 16, 100000);
         QTest::qWait(3000);
-        page->SetPaused(true, QByteArray());
-        QVERIFY(Wait([&] { return !page->worker()->busy; }, 5000));
+        queue->SetPaused(true, QByteArray());
+        QVERIFY(Wait([&] { return !queue->worker()->busy; }, 5000));
         const QList<Req> log = Requests();
         qInfo("%s: %d requests in 3 s", QTest::currentDataTag(), int(log.size()));
         // The first try, one repeat at once, then one a second.
         QVERIFY2(log.size() >= 2 && log.size() <= 6, qPrintable(QString::number(log.size())));
-        QCOMPARE(page->entries().size(), 1);
+        QCOMPARE(queue->entries().size(), 1);
         if (QByteArray(QTest::currentDataTag()).startsWith("400")) {
             // Truncated once, after the refusal of bytes=5000; bytes=0 refused is a failed reply.
             QCOMPARE(log[0].query.queryItemValue("bytes"), QString("5000"));
@@ -519,11 +522,11 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(want.left(60000));
         }
-        auto page = Page(2, 400);
-        page->SetWindow(0, 24);
-        Add(*page, 14, 200000);
-        DownloadEntryPtr entry = page->entries().value(0);
-        const bool done = Wait([&] { return page->entries().isEmpty() || entry->state > 0; }, 60000);
+        auto queue = Queue(2, 400);
+        queue->SetWindow(0, 24);
+        Add(*queue, 14, 200000);
+        DownloadEntryPtr entry = queue->entries().value(0);
+        const bool done = Wait([&] { return queue->entries().isEmpty() || entry->state > 0; }, 60000);
         const QByteArray disk = LocalBytes(14);
 
         int handshakes = 0, overHttps = 0;
@@ -586,18 +589,16 @@ private Q_SLOTS:
         if (badFolder) { // the file's place is taken by a folder: it cannot be opened
             QDir().mkpath(Local(4));
         }
-        auto page = Page();
-        page->SetWindow(0, 24);
-        QVERIFY(page->resetButton()->isHidden());
-        Add(*page, 4, 50000);
-        DownloadEntryPtr failed = page->entries().value(0);
+        auto queue = Queue();
+        queue->SetWindow(0, 24);
+        QVERIFY(!queue->hasFailed());
+        Add(*queue, 4, 50000);
+        DownloadEntryPtr failed = queue->entries().value(0);
         QVERIFY(Wait([&] { return failed->state > 0; }));
         QCOMPARE(failed->state, code);
-        DownloadRow* row = page->rowOf(failed);
-        QVERIFY(row->errorMark() && !row->errorMark()->isHidden());
-        QCOMPARE(row->errorMark()->toolTip(), tip);
-        QVERIFY(row->indicator()->isHidden());
-        QVERIFY(!page->resetButton()->isHidden());
+        QCOMPARE(DownloadRow::Message(failed->state, failed->detail), tip);
+        QVERIFY(!queue->Fetching(failed));
+        QVERIFY(queue->hasFailed());
         QCOMPARE(StoredRows(), 1);
 
         // Every entry has failed: nothing more is fetched until Reset Errors.
@@ -606,9 +607,9 @@ private Q_SLOTS:
         QCOMPARE(Requests().size(), before);
 
         if (badFolder) QDir(Local(4)).removeRecursively();
-        page->ResetErrors();
-        QVERIFY(page->resetButton()->isHidden());
-        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        queue->ResetErrors();
+        QVERIFY(!queue->hasFailed());
+        QVERIFY(Wait([&] { return queue->entries().isEmpty(); }));
         QCOMPARE(LocalBytes(4), want);
     }
 
@@ -618,10 +619,10 @@ private Q_SLOTS:
         if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
         const QByteArray want = Serve(5, 60000);
         QVERIFY(QDir(m_folder).removeRecursively());
-        auto page = Page();
-        page->SetWindow(0, 24);
-        Add(*page, 5, 60000);
-        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        auto queue = Queue();
+        queue->SetWindow(0, 24);
+        Add(*queue, 5, 60000);
+        QVERIFY(Wait([&] { return queue->entries().isEmpty(); }));
         QCOMPARE(LocalBytes(5), want);
     }
 
@@ -642,16 +643,16 @@ private Q_SLOTS:
         q.addBindValue(small);
         QVERIFY(q.exec());
         Serve(5, 2 * 1024 * 1024);
-        auto page = Page();
-        page->SetWindow(0, 24);
-        Add(*page, 5, 2 * 1024 * 1024);
-        DownloadEntryPtr entry = page->entries().value(0);
+        auto queue = Queue();
+        queue->SetWindow(0, 24);
+        Add(*queue, 5, 2 * 1024 * 1024);
+        DownloadEntryPtr entry = queue->entries().value(0);
         QVERIFY(Wait([&] { return entry->state > 0; }));
         QCOMPARE(entry->state, 1);
-        QCOMPARE(page->rowOf(entry)->errorMark()->toolTip(),
+        QCOMPARE(DownloadRow::Message(entry->state, entry->detail),
                  QString("There was not enough disk space to save the file."));
         QVERIFY(Requests().isEmpty());
-        QCOMPARE(QFileInfo(small + "/" + DownloadsPage::FileName(Id(5), false)).size(), 0);
+        QCOMPARE(QFileInfo(small + "/" + DownloadQueue::FileName(Id(5), false)).size(), 0);
     }
 
     // The volume fills up while the file is fetched: the short write aborts
@@ -673,11 +674,11 @@ private Q_SLOTS:
         QVERIFY(q.exec());
         m_srv.Faults(R"({"rules":[{"host":"dl*","rate":200000}]})");
         const QByteArray want = Serve(13, 700000);
-        const QString local = small + "/" + DownloadsPage::FileName(Id(13), false);
-        auto page = Page();
-        page->SetWindow(0, 24);
-        Add(*page, 13, 700000);
-        DownloadEntryPtr entry = page->entries().value(0);
+        const QString local = small + "/" + DownloadQueue::FileName(Id(13), false);
+        auto queue = Queue();
+        queue->SetWindow(0, 24);
+        Add(*queue, 13, 700000);
+        DownloadEntryPtr entry = queue->entries().value(0);
         QVERIFY(Wait([&] { return QFileInfo(local).size() >= 100000; }));
         {
             QFile filler(small + "/filler");
@@ -687,10 +688,10 @@ private Q_SLOTS:
         const qint64 stuck = QFileInfo(local).size();
         QTest::qWait(800); // short writes, aborts and retries
         QCOMPARE(entry->state, 0);
-        page->pauseButton()->click();
+        queue->TogglePaused();
         QVERIFY(Wait([&] { return entry->state > 0; }));
         QCOMPARE(entry->state, 3);
-        QCOMPARE(page->rowOf(entry)->errorMark()->toolTip(),
+        QCOMPARE(DownloadRow::Message(entry->state, entry->detail),
                  QString("Error %1 occurred while writing the file.")
                      .arg(int(QFileDevice::ResourceError))); // no space left
         const qint64 kept = QFileInfo(local).size();
@@ -701,9 +702,9 @@ private Q_SLOTS:
         part.close();
 
         QVERIFY(QFile::remove(small + "/filler"));
-        page->ResetErrors();
-        page->pauseButton()->click();
-        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        queue->ResetErrors();
+        queue->TogglePaused();
+        QVERIFY(Wait([&] { return queue->entries().isEmpty(); }));
         QVERIFY(part.open(QIODevice::ReadOnly));
         QVERIFY(part.readAll() == want);
     }
@@ -719,24 +720,24 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(want.left(60000));
         }
-        auto page = Page(DownloadWorker::retrySteps, 300); // the real 15 s pause
-        page->SetWindow(0, 24);
-        Add(*page, 6, 150000);
+        auto queue = Queue(DownloadWorker::retrySteps, 300); // the real 15 s pause
+        queue->SetWindow(0, 24);
+        Add(*queue, 6, 150000);
         QTest::qWait(800); // the request has timed out: the worker sleeps
-        QVERIFY(page->worker()->busy);
-        DownloadEntryPtr entry = page->entries().value(0);
+        QVERIFY(queue->worker()->busy);
+        DownloadEntryPtr entry = queue->entries().value(0);
         QElapsedTimer t;
         t.start();
-        page->pauseButton()->click();
-        QVERIFY(page->paused());
-        QCOMPARE(page->pauseIcon(), QString("play_on"));
-        QVERIFY(Wait([&] { return !page->worker()->busy; }, 5000)); // well before 15 s
+        queue->TogglePaused();
+        QVERIFY(queue->paused());
+        QCOMPARE(Icon(*queue), QString("play_on"));
+        QVERIFY(Wait([&] { return !queue->worker()->busy; }, 5000)); // well before 15 s
         qInfo("retry sleep ended %lld ms after the pause", qint64(t.elapsed()));
         QVERIFY(Wait([&] { return entry->state == -1; }));
         QCOMPARE(QFileInfo(Local(6)).size(), qint64(60000));
 
-        page->pauseButton()->click();
-        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        queue->TogglePaused();
+        QVERIFY(Wait([&] { return queue->entries().isEmpty(); }));
         QCOMPARE(LocalBytes(6), want);
         QVERIFY(Wait([&] { return Requests().size() == 2; }));
         const QList<Req> log = Requests();
@@ -752,37 +753,37 @@ private Q_SLOTS:
         m_srv.Faults(R"({"rules":[{"host":"dl*","rate":131072}]})");
         const QByteArray want7 = Serve(7, 600000);
         const QByteArray want8 = Serve(8, 100000);
-        auto page = Page();
-        page->SetWindow(0, 24);
-        Add(*page, 7, 600000);
-        Add(*page, 8, 100000);
-        DownloadEntryPtr first = page->entries().value(0);
+        auto queue = Queue();
+        queue->SetWindow(0, 24);
+        Add(*queue, 7, 600000);
+        Add(*queue, 8, 100000);
+        DownloadEntryPtr first = queue->entries().value(0);
         QVERIFY(Wait([&] { return QFileInfo(Local(7)).size() > 50000; }));
 
-        page->SetPaused(true, Id(7));   // the window is about to play item 7
-        QVERIFY(!page->worker()->busy); // the file is closed
+        queue->SetPaused(true, Id(7));   // the window is about to play item 7
+        QVERIFY(!queue->worker()->busy); // the file is closed
         const qint64 held = QFileInfo(Local(7)).size();
         QTest::qWait(300);
         QCOMPARE(QFileInfo(Local(7)).size(), held);
         QVERIFY(Wait([&] { return first->state == -1; }));
 
         // The user asks for downloads while item 7 plays: item 8 comes, 7 waits.
-        page->pauseButton()->click(); // paused -> resumes
-        QVERIFY(!page->paused());
-        QVERIFY(Wait([&] { return page->entries().size() == 1; }));
-        QCOMPARE(page->entries().value(0), first);
+        queue->TogglePaused(); // paused -> resumes
+        QVERIFY(!queue->paused());
+        QVERIFY(Wait([&] { return queue->entries().size() == 1; }));
+        QCOMPARE(queue->entries().value(0), first);
         QCOMPARE(LocalBytes(8), want8);
         QCOMPARE(QFileInfo(Local(7)).size(), held);
 
-        page->pauseButton()->click(); // the user pauses again
-        QVERIFY(page->paused());
-        page->SetPaused(false, QByteArray()); // the item is asked to stop
-        QVERIFY(!page->paused());
+        queue->TogglePaused(); // the user pauses again
+        QVERIFY(queue->paused());
+        queue->SetPaused(false, QByteArray()); // the item is asked to stop
+        QVERIFY(!queue->paused());
         // The decoder may still have the file open: item 7 waits for its close.
-        QVERIFY(!page->worker()->busy);
+        QVERIFY(!queue->worker()->busy);
         QCOMPARE(QFileInfo(Local(7)).size(), held);
-        page->PlayClosed(Id(7));
-        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        queue->PlayClosed(Id(7));
+        QVERIFY(Wait([&] { return queue->entries().isEmpty(); }));
         QCOMPARE(LocalBytes(7), want7);
         QCOMPARE(Requests().last().query.queryItemValue("bytes"), QString::number(held));
     }
@@ -804,26 +805,25 @@ private Q_SLOTS:
         q.addBindValue(otherCid);
         q.addBindValue(Id(10));
         QVERIFY(q.exec());
-        const QString cwdFile = QDir::current().filePath(DownloadsPage::FileName(Id(10), false));
-        auto page = Page();
-        QCOMPARE(page->entries().size(), 1);
-        QVERIFY(page->emptyNotice()->isHidden());
-        Add(*page, 9, 1000);
-        Add(*page, 11, 0);
-        QCOMPARE(page->entries().size(), 3);
-        page->SetWindow(0, 24);
-        QVERIFY(Wait([&] { return page->entries().isEmpty(); }));
+        const QString cwdFile = QDir::current().filePath(DownloadQueue::FileName(Id(10), false));
+        auto queue = Queue();
+        QCOMPARE(queue->entries().size(), 1);
+        Add(*queue, 9, 1000);
+        Add(*queue, 11, 0);
+        QCOMPARE(queue->entries().size(), 3);
+        queue->SetWindow(0, 24);
+        QVERIFY(Wait([&] { return queue->entries().isEmpty(); }));
         QCOMPARE(StoredRows(), 0);
         QVERIFY(Requests().isEmpty());
         QVERIFY(!QFile::exists(cwdFile));
-        QVERIFY(!QFile::exists(m_folder + "/" + DownloadsPage::FileName(Id(10), false)));
-        QVERIFY(!page->emptyNotice()->isHidden());
+        QVERIFY(!QFile::exists(m_folder + "/" + DownloadQueue::FileName(Id(10), false)));
     }
 
     // --- the page -------------------------------------------------------------
 
     void pageRowsAndNotices() {
-        auto page = Page();
+        auto queue = Queue();
+        auto page = std::make_unique<DownloadsPage>(queue.get());
         page->resize(350, 500);
         page->show();
         QVERIFY(!page->emptyNotice()->isHidden());
@@ -833,13 +833,13 @@ private Q_SLOTS:
 
         const QString longName = QString("A very long item name that never fits in two hundred pixels, ") +
                                  QString("not even close");
-        page->SetWindow(-1, 0);
-        Add(*page, 20, 1000, longName);
-        Add(*page, 20, 1000, longName); // already queued: nothing changes
-        QCOMPARE(page->entries().size(), 1);
+        queue->SetWindow(-1, 0);
+        Add(*queue, 20, 1000, longName);
+        Add(*queue, 20, 1000, longName); // already queued: nothing changes
+        QCOMPARE(queue->entries().size(), 1);
         QCOMPARE(StoredRows(), 1);
         QVERIFY(page->emptyNotice()->isHidden());
-        DownloadRow* row = page->rowOf(page->entries().value(0));
+        DownloadRow* row = page->rowOf(queue->entries().value(0));
         QVERIFY(row->nameLabel()->text().endsWith(QChar(0x2026)));
         QVERIFY(row->nameLabel()->fontMetrics().horizontalAdvance(row->nameLabel()->text()) <= 200);
         QCOMPARE(row->nameLabel()->toolTip(), longName);
@@ -873,15 +873,82 @@ private Q_SLOTS:
         QVERIFY(at == del || del->isAncestorOf(at));
         QCOMPARE(del->toolTip(), QString("Download Delete"));
         QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {}, centre);
-        QCOMPARE(page->entries().size(), 0);
+        QCOMPARE(queue->entries().size(), 0);
         QCOMPARE(StoredRows(), 0);
         QVERIFY(!page->emptyNotice()->isHidden());
 
-        page->SetWindow(1, 2);
+        queue->SetWindow(1, 2);
         QVERIFY(page->offNotice()->isHidden());
         QVERIFY(!page->pauseButton()->isHidden());
         page->helpButton()->click();
         QCOMPARE(m_platform.opened.value(0), "https://" + siteBase + "/player/help/downloads");
+    }
+
+    // The page shows what the queue reports, whether it was made before the
+    // report or after it: progress, the running indicator, the error mark and
+    // the Reset Errors offer; its buttons act on the queue.
+    void pageFollowsTheQueue() {
+        auto queue = Queue();
+        queue->SetWindow(-1, 0); // off: nothing is fetched, the reports come from here
+        Add(*queue, 30, 1000);
+        Add(*queue, 31, 1000);
+        const DownloadEntryPtr first = queue->entries().value(0);
+        const DownloadEntryPtr second = queue->entries().value(1);
+        auto page = std::make_unique<DownloadsPage>(queue.get());
+        page->resize(350, 500);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+
+        queue->Progress(first, 0.25, 0, 0);
+        QCOMPARE(page->rowOf(first)->progressLabel()->text(), QString("25%"));
+        queue->Progress(first, 0.5, 2, 5); // the file could not be opened
+        DownloadRow* row = page->rowOf(first);
+        QVERIFY(row->errorMark() && !row->errorMark()->isHidden());
+        QCOMPARE(row->errorMark()->toolTip(), QString("Error 5 occurred while opening the file."));
+        QVERIFY(!page->resetButton()->isHidden());
+
+        // A page made now shows the same.
+        {
+            DownloadsPage late(queue.get());
+            DownloadRow* lateRow = late.rowOf(first);
+            QVERIFY(lateRow && lateRow->errorMark() && !lateRow->errorMark()->isHidden());
+            QCOMPARE(lateRow->progressLabel()->text(), QString("50%"));
+            QVERIFY(!late.resetButton()->isHidden());
+            QVERIFY(late.emptyNotice()->isHidden());
+            QVERIFY(!late.rowOf(second)->errorMark());
+        }
+
+        // Reset Errors through the window: the mark and the offer go.
+        const QPoint centre = page->resetButton()->mapTo(page.get(), page->resetButton()->rect().center());
+        QVERIFY(!page->resetButton()->size().isEmpty());
+        QWidget* at = QApplication::widgetAt(page->mapToGlobal(centre));
+        QVERIFY(at == page->resetButton() || page->resetButton()->isAncestorOf(at));
+        QTest::mouseClick(page->windowHandle(), Qt::LeftButton, {}, centre);
+        QCOMPARE(first->state, 0);
+        QVERIFY(!queue->hasFailed());
+        QVERIFY(row->errorMark()->isHidden());
+        QVERIFY(page->resetButton()->isHidden());
+
+        // The pause button's icon follows the queue; its click pauses the queue.
+        // (A window that opens later in the day: nothing is fetched.)
+        queue->SetWindow(14, 16);
+        QVERIFY(page->offNotice()->isHidden());
+        QVERIFY(!page->pauseButton()->isHidden());
+        QCOMPARE(page->pauseIcon(), QString("pause"));
+        page->pauseButton()->click();
+        QVERIFY(queue->paused());
+        QCOMPARE(page->pauseIcon(), QString("play"));
+        queue->SetPaused(false, QByteArray());
+        QCOMPARE(page->pauseIcon(), QString("pause"));
+        m_now = At(15);
+        queue->SetPaused(true, QByteArray());
+        queue->CheckWindow();
+        QCOMPARE(page->pauseIcon(), QString("play_on"));
+
+        // A finished file leaves the page with the queue.
+        queue->Progress(second, 1.0, 0, 0);
+        QVERIFY(!page->rowOf(second));
+        QCOMPARE(queue->entries().size(), 1);
     }
 };
 

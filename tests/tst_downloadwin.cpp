@@ -14,6 +14,7 @@
 #include "course/MediaRow.h"
 #include "course/SidePanel.h"
 #include "downloads/DownloadWorker.h"
+#include "downloads/DownloadQueue.h"
 #include "downloads/DownloadsPage.h"
 #include "downloads/DownloadRow.h"
 #include "media/Decoder.h"
@@ -99,7 +100,7 @@ private Q_SLOTS:
 
         MainWindow win;
         QVERIFY(QTest::qWaitForWindowExposed(&win));
-        DownloadsPage* queue = win.downloads();
+        DownloadQueue* queue = win.downloadQueue();
         queue->SetWindow(0, 24);
         win.Course(lid, cid);
         QTRY_VERIFY_WITH_TIMEOUT(win.sidePanel()->coursePage()->isVisible(), 20000);
@@ -165,20 +166,22 @@ private Q_SLOTS:
 
         MainWindow win;
         QVERIFY(QTest::qWaitForWindowExposed(&win));
-        DownloadsPage* queue = win.downloads();
+        DownloadQueue* queue = win.downloadQueue();
         QVERIFY(queue);
-        QCOMPARE(queue->parentWidget(), win.sidePanel());
+        auto* page = qobject_cast<DownloadsPage*>(win.sidePanel()->downloads());
+        QVERIFY(page && page->queue() == queue);
+        QCOMPARE(page->parentWidget(), win.sidePanel());
         queue->SetWindow(0, 24); // what the settings page does with a stored window
 
         // The library's "Scheduled Downloads" button opens the page; back returns.
         QTRY_VERIFY(win.sidePanel()->library()->isVisible());
         Click(win.sidePanel()->library()->downloadsButton(), Qt::LeftButton);
-        QTRY_VERIFY(queue->isVisible());
+        QTRY_VERIFY(page->isVisible());
         QVERIFY(!win.sidePanel()->library()->isVisible());
-        QVERIFY(!queue->emptyNotice()->isHidden());
-        Click(queue->backButton(), Qt::LeftButton);
+        QVERIFY(!page->emptyNotice()->isHidden());
+        Click(page->backButton(), Qt::LeftButton);
         QTRY_VERIFY(win.sidePanel()->library()->isVisible());
-        QVERIFY(!queue->isVisible());
+        QVERIFY(!page->isVisible());
 
         win.Course(lid, cid);
         QTRY_VERIFY_WITH_TIMEOUT(win.sidePanel()->coursePage()->isVisible(), 20000);
@@ -229,7 +232,7 @@ private Q_SLOTS:
         // Not handed to the worker (which may already have found the file
         // complete, streamed by the play, and let it go again).
         QVERIFY(!queue->worker()->busy);
-        QVERIFY(!queue->rowOf(entry)->indicator()->Spinning());
+        QVERIFY(!page->rowOf(entry)->indicator()->Spinning());
         QTRY_VERIFY_WITH_TIMEOUT(queue->worker()->busy || queue->entries().isEmpty(), 20000);
         QCOMPARE(closed.count(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(queue->entries().isEmpty(), 60000);

@@ -1,4 +1,4 @@
-// dlqueue: runs the player's download queue (DownloadsPage and its worker) on a
+// dlqueue: runs the player's download queue (DownloadQueue and its worker) on a
 // data folder, without the rest of the player; tools/download-kill-loop.sh
 // kills it in the middle of a file again and again.
 //
@@ -6,19 +6,20 @@
 //   dlqueue DATA_DIR count                         print the number of queued files
 //   dlqueue DATA_DIR run                           fetch with the window open all day; exit 0 when the queue
 //   is empty
-#include "downloads/DownloadsPage.h"
+#include "downloads/DownloadQueue.h"
 #include "store/Database.h"
 #include "store/Settings.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QVariant>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
         std::fprintf(stderr, "usage: dlqueue DATA_DIR add|count|run ...\n");
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
         q.addBindValue(cid);
         q.addBindValue(args[7]);
         if (!q.exec()) return 1;
-        DownloadsPage queue;
+        DownloadQueue queue;
         const int before = queue.entries().size();
         queue.Add(lid, cid, QByteArray::fromHex(args[5].toLatin1()), false, args[6].toLongLong(),
                   QStringLiteral("dlqueue"));
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == QLatin1String("run")) {
-        DownloadsPage queue;
+        DownloadQueue queue;
         queue.SetWindow(0, 24);
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &app, [&] {

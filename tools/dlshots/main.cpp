@@ -9,6 +9,7 @@
 //   QT_QPA_PLATFORM=offscreen dlshots OUT_DIR
 #include "app/Startup.h"
 #include "widgets/StyleSheet.h"
+#include "downloads/DownloadQueue.h"
 #include "downloads/DownloadsPage.h"
 #include "downloads/DownloadRow.h"
 #include "store/Database.h"
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
         QSqlQuery(QSqlDatabase::database()).exec("DELETE FROM downloads");
 
         {
-            DownloadsPage page;
+            DownloadQueue queue;
+            DownloadsPage page(&queue);
             page.setLayoutDirection(farsi ? Qt::RightToLeft : Qt::LeftToRight);
             page.resize(350, 420);
             page.show();
@@ -108,29 +110,31 @@ int main(int argc, char** argv) {
                                 "Long walk-through in four chapters with every example of the course"};
         // 42% of the second file is on disk already.
         const qint64 size = 1000000;
-        QFile partial(QDir(folder).filePath(DownloadsPage::FileName(Id(2), false)));
+        QFile partial(QDir(folder).filePath(DownloadQueue::FileName(Id(2), false)));
         partial.open(QIODevice::WriteOnly);
         partial.write(QByteArray(int(size * 42 / 100), '\0'));
         partial.close();
 
-        DownloadsPage page;
+        DownloadQueue queue;
+        DownloadsPage page(&queue);
         page.setLayoutDirection(farsi ? Qt::RightToLeft : Qt::LeftToRight);
         page.resize(350, 420);
         // The first file is far larger than any disk: it fails at once.
-        page.Add(lid, cid, Id(1), false, qint64(1) << 52, names[0]);
-        page.Add(lid, cid, Id(2), false, size, names[1]);
-        page.Add(lid, cid, Id(3), false, size, names[2]);
-        page.Add(lid, cid, Id(4), false, size, names[3]);
+        queue.Add(lid, cid, Id(1), false, qint64(1) << 52, names[0]);
+        queue.Add(lid, cid, Id(2), false, size, names[1]);
+        queue.Add(lid, cid, Id(3), false, size, names[2]);
+        queue.Add(lid, cid, Id(4), false, size, names[3]);
         page.show();
-        page.SetWindow(0, 24);
-        const DownloadEntryPtr fetched = page.entries().value(1);
-        if (!WaitFor([&] { return fetched->row && fetched->row->progressLabel()->text() == "42%"; }))
+        queue.SetWindow(0, 24);
+        const DownloadEntryPtr fetched = queue.entries().value(1);
+        if (!WaitFor([&] { DownloadRow* row = page.rowOf(fetched);
+                          return row && row->progressLabel()->text() == "42%"; }))
             std::fprintf(stderr, "dlshots: the second file did not start\n");
         Save(&page, out.filePath("downloads-" + language + ".png"));
 
         // The worker's report for a complete file.
-        page.Progress(fetched, 1.0, 0, 0);
-        WaitFor([&] { return page.current() != fetched; });
+        queue.Progress(fetched, 1.0, 0, 0);
+        WaitFor([&] { return queue.current() != fetched; });
         Save(&page, out.filePath("done-" + language + ".png"));
         QCoreApplication::removeTranslator(&translator);
     }
