@@ -4,6 +4,7 @@
 #include "model/CourseModel.h"
 #include "course/LibraryRow.h"
 #include "store/BrandConfig.h"
+#include "store/CourseTable.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,9 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -142,28 +140,15 @@ AddCourseForm::Result AddCourseForm::Store(const QByteArray& lid, const QByteArr
     if (!LibraryRow::IsDeletableFolder(path)) return BadFolder;
     if (!QDir().mkpath(path)) return FolderFailed;
 
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("SELECT * FROM courses WHERE lid = ? AND cid = ?"));
-    q.addBindValue(lid);
-    q.addBindValue(cid);
-    if (!q.exec()) {
-        if (error) *error = q.lastError().text();
-        return DbFailed;
+    switch (CourseTable::Add(lid, cid, QDir::toNativeSeparators(path), error)) {
+    case CourseTable::Added::Added:
+        return Ok;
+    case CourseTable::Added::Exists:
+        return Exists;
+    case CourseTable::Added::Failed:
+        break;
     }
-    if (q.next()) return Exists;
-    q.finish();
-
-    q.prepare(QStringLiteral("REPLACE INTO courses (lid, cid, info, path, last) VALUES (?, ?, ?, ?, ?)"));
-    q.addBindValue(lid);
-    q.addBindValue(cid);
-    q.addBindValue(QByteArray("{}"));
-    q.addBindValue(QDir::toNativeSeparators(path));
-    q.addBindValue(QDateTime::currentMSecsSinceEpoch());
-    if (!q.exec()) {
-        if (error) *error = q.lastError().text();
-        return DbFailed;
-    }
-    return Ok;
+    return DbFailed;
 }
 
 bool AddCourseForm::Ids(QByteArray* lid, QByteArray* cid, Result* why) const {

@@ -4,6 +4,7 @@
 #include "widgets/FocusRing.h"
 #include "course/ExamRow.h"
 #include "course/QuestionView.h"
+#include "store/ItemMetas.h"
 #include "store/Settings.h"
 
 #include <QApplication>
@@ -12,8 +13,6 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QScroller>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -154,19 +153,11 @@ QByteArray ExamOverlay::ReportBytes(const QByteArray& examId, int correct,
 }
 
 qint64 ExamOverlay::ReadWaitStart(const QByteArray& examId) {
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
-    q.addBindValue(examId);
-    if (!q.exec() || !q.next()) return 0;
-    return q.value(0).toLongLong();
+    return ItemMetas::Number(examId);
 }
 
 bool ExamOverlay::WriteWaitStart(const QByteArray& examId, qint64 seconds) {
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
-    q.addBindValue(examId);
-    q.addBindValue(seconds);
-    return q.exec();
+    return ItemMetas::SetNumber(examId, seconds);
 }
 
 // --- the page --------------------------------------------------------------------

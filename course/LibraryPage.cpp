@@ -4,6 +4,7 @@
 #include "course/AddCourseForm.h"
 #include "course/LibraryRow.h"
 #include "course/PanelHost.h"
+#include "store/CourseTable.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,9 +15,7 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -65,15 +64,14 @@ bool LibraryPage::Reload() {
     m_list->setContentsMargins(15, 15, 15, 15);
     m_list->setSpacing(15);
 
-    QSqlQuery q(QSqlDatabase::database());
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT lid, cid, path, info FROM courses ORDER BY last DESC"))) {
-        m_win->DbError(q.lastError());
+    QVector<CourseTable::Course> courses;
+    QSqlError error;
+    if (!CourseTable::List(&courses, &error)) {
+        m_win->DbError(error);
         return false;
     }
-    while (q.next()) {
-        auto* row = new LibraryRow(m_win, this, q.value(0).toByteArray(), q.value(1).toByteArray(),
-                                q.value(2).toString(), q.value(3).toByteArray(), list);
+    for (const CourseTable::Course& course : qAsConst(courses)) {
+        auto* row = new LibraryRow(m_win, this, course.lid, course.cid, course.path, course.info, list);
         m_list->addWidget(row);
         m_rows.append(row);
         if (!row->described()) m_win->DescribeCourse(row->lid(), row->cid());

@@ -8,6 +8,7 @@
 #include "course/PanelHost.h"
 #include "platform/Platform.h"
 #include "store/AppGlobals.h"
+#include "store/CourseTable.h"
 #include "store/Settings.h"
 #include "widgets/MenuPopup.h"
 
@@ -24,9 +25,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTapAndHoldGesture>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -205,13 +204,9 @@ bool LibraryRow::SetStorage(const QString& folder) {
         dialog->SetText(QCoreApplication::translate("AddCourseForm", "Bad Folder."), true);
         return false;
     }
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
-    q.addBindValue(folder);
-    q.addBindValue(m_lid);
-    q.addBindValue(m_cid);
-    if (!q.exec()) {
-        m_win->DbError(q.lastError());
+    QSqlError error;
+    if (!CourseTable::SetPath(m_lid, m_cid, folder, &error)) {
+        m_win->DbError(error);
         return false;
     }
     m_path = folder;
@@ -248,12 +243,7 @@ bool LibraryRow::DeleteFiles() {
     // and its pictures folder. The storage folder may hold the user's other
     // files (a downloads folder, a mount point); it is removed only when
     // nothing else is left in it. A failed removal is not reported.
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("SELECT * FROM courses WHERE lid = ? AND cid = ?"));
-    q.addBindValue(m_lid);
-    q.addBindValue(m_cid);
-    QJsonArray data;
-    if (q.exec() && q.next()) data = CourseModel::ParseData(q.value(QStringLiteral("data")).toByteArray());
+    const QJsonArray data = CourseModel::ParseData(CourseTable::Data(m_lid, m_cid));
     QDir folder(m_path);
     for (const QByteArray& id : CourseModel::ItemIds(data))
         for (bool low : {false, true}) {
@@ -276,12 +266,9 @@ void LibraryRow::AskDeleteCourse() {
 }
 
 void LibraryRow::DeleteCourse() {
-    QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
-    q.addBindValue(m_lid);
-    q.addBindValue(m_cid);
-    if (!q.exec()) {
-        m_win->DbError(q.lastError());
+    QSqlError error;
+    if (!CourseTable::Remove(m_lid, m_cid, &error)) {
+        m_win->DbError(error);
         return;
     }
     m_page->ScheduleReload();

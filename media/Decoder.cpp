@@ -1,11 +1,11 @@
 #include "media/Decoder.h"
 #include "media/PlayFailure.h"
+#include "store/ItemMetas.h"
 #include "store/Settings.h"
 
 #include <QAudioDeviceInfo>
 #include <QDir>
 #include <QMetaMethod>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <cmath>
@@ -86,19 +86,11 @@ void Decoder::SetCourse(const QString& folder, const QString& remoteBase) {
 }
 
 int Decoder::StoredSecond(const QByteArray& itemId) {
-    QSqlQuery q;
-    q.prepare("SELECT num FROM metas WHERE id=? AND key=0");
-    q.addBindValue(itemId);
-    if (q.exec() && q.next()) return q.value(0).toInt();
-    return 0;
+    return int(ItemMetas::Number(itemId));
 }
 
 void Decoder::StoreSecond(const QByteArray& itemId, int second) {
-    QSqlQuery q;
-    q.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
-    q.addBindValue(itemId);
-    q.addBindValue(second);
-    q.exec();
+    ItemMetas::SetNumber(itemId, second);
 }
 
 void Decoder::Play(const CourseRow& item) {
