@@ -90,11 +90,6 @@ void DownloadQueue::Load() {
     }
 }
 
-void DownloadQueue::Append(const DownloadEntryPtr& entry) {
-    m_entries.append(entry);
-    Q_EMIT EntryAdded(entry);
-}
-
 void DownloadQueue::Drop(const DownloadEntryPtr& entry) {
     QSqlQuery q(QSqlDatabase::database());
     q.prepare(QStringLiteral("DELETE FROM downloads WHERE id=?"));
@@ -123,7 +118,8 @@ void DownloadQueue::Add(const QByteArray& lid, const QByteArray& cid, const QByt
     entry->low = low;
     entry->size = size;
     entry->name = name;
-    Append(entry);
+    m_entries.append(entry);
+    Q_EMIT EntryAdded(entry);
     Next();
 }
 

@@ -116,7 +116,6 @@ Q_SIGNALS:
 
 private:
     void Load();
-    void Append(const DownloadEntryPtr& entry);
     // Takes the entry out of the table and the list.
     void Drop(const DownloadEntryPtr& entry);
     // Clears running and queues Halt; with wait, polls busy every 10 ms.

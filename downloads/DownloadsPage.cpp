@@ -11,6 +11,11 @@
 #include <QVBoxLayout>
 
 namespace {
+// A row's progress text: the whole percent on disk.
+QString Percent(double fraction) {
+    return QString::number(qint64(fraction * 100)) + QLatin1Char('%');
+}
+
 QLabel* Notice(const QString& text) {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
@@ -84,7 +89,7 @@ void DownloadsPage::AddRow(const DownloadEntryPtr& entry) {
     // An entry that was started or failed before this page was made shows so.
     if (m_queue && m_queue->Fetching(entry)) row->SetRunning();
     if (entry->state > 0) row->SetState(entry->state, entry->detail);
-    if (entry->fraction > 0) row->SetProgressText(QString::number(qint64(entry->fraction * 100)) + QLatin1Char('%'));
+    if (entry->fraction > 0) row->SetProgressText(Percent(entry->fraction));
     std::weak_ptr<DownloadEntry> weak = entry;
     connect(row, &DownloadRow::Delete, this, [this, weak] {
         if (DownloadEntryPtr e = weak.lock())
@@ -104,7 +109,7 @@ void DownloadsPage::RemoveRow(const DownloadEntryPtr& entry) {
 void DownloadsPage::ShowReport(const DownloadEntryPtr& entry, double fraction, int code, int arg) {
     DownloadRow* row = rowOf(entry);
     if (!row || fraction >= 1) return;
-    row->SetProgressText(QString::number(qint64(fraction * 100)) + QLatin1Char('%'));
+    row->SetProgressText(Percent(fraction));
     if (code != 0) row->SetState(code, arg);
 }
 
