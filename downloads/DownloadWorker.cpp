@@ -1,5 +1,6 @@
 #include "downloads/DownloadWorker.h"
 #include "model/ContentAnswer.h"
+#include "store/BrandConfig.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,9 +61,10 @@ void DownloadWorker::End(double fraction, int code, int arg) {
 }
 
 void DownloadWorker::Begin(const DownloadEntryPtr& entry, const QString& urlTemplate, const QString& path,
-                        qint64 size) {
+                           qint64 size) {
     m_outcome = -1;
     m_idle = 0;
+    m_refused = false;
     m_entry = entry;
     m_template = urlTemplate;
     m_expected = size;
@@ -103,22 +105,33 @@ void DownloadWorker::Fetch(int revision, int server, int retry) {
         End(Fraction(m_file.size()), m_outcome, int(m_file.error())); // never left busy
         return;
     }
-    const QString query = QStringLiteral("?r=%1&f=%2&v=%3&bytes=%4")
-                              .arg(retry)
-                              .arg(revision)
-                              .arg(fileVersion)
-                              .arg(m_file.pos());
+    // A resumed request starts a little before the file's end: the answer proves where it
+    // starts by repeating those bytes.
+    m_have = m_file.pos();
+    m_from = ContentOverlap::From(m_have);
+    QByteArray held;
+    if (m_have > m_from) {
+        if (m_file.seek(m_from)) held = m_file.read(m_have - m_from);
+        if (held.size() != m_have - m_from || !m_file.seek(m_have)) {
+            End(Fraction(m_have), 2, int(m_file.error()));
+            return;
+        }
+    }
+    m_overlap.Expect(held);
+    const QString query =
+        QStringLiteral("?r=%1&f=%2&v=%3&bytes=%4").arg(retry).arg(revision).arg(fileVersion).arg(m_from);
     // Both places filled in one pass, so nothing in the path is taken for a place.
+    const bool secure = !BrandConfig::contentPlainHttp || retry % 2;
     const QString address =
-        m_template.arg(retry % 2 ? QStringLiteral("s") : QString(), QString::number(server)) + query;
+        m_template.arg(secure ? QStringLiteral("s") : QString(), QString::number(server)) + query;
     QNetworkRequest request{QUrl(address)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // The body as stored, so that its announced length is the number of bytes it
     // carries (the client would otherwise ask for a compressed one).
     request.setRawHeader("Accept-Encoding", "identity");
     m_verdict = Verdict::Unknown;
-    m_from = m_file.pos();
     m_reply = m_network->get(request);
+    m_reply->setReadBufferSize(readBufferSize);
     QNetworkReply* reply = m_reply;
     connect(reply, &QIODevice::readyRead, this, &DownloadWorker::Receive);
     connect(reply, &QNetworkReply::finished, this, [this, reply, revision, server, retry] {
@@ -151,8 +164,20 @@ void DownloadWorker::Receive() {
         reply->abort();
         return;
     }
-    const QByteArray data = reply->readAll();
+    QByteArray data = reply->readAll();
     if (data.isEmpty()) return;
+    switch (m_overlap.Take(data)) {
+    case ContentOverlap::State::Refuted:
+        // It does not start where it was asked to: none of it is written.
+        m_verdict = Verdict::Rejected;
+        reply->abort();
+        return;
+    case ContentOverlap::State::Checking:
+        return;
+    case ContentOverlap::State::Proven:
+        if (data.isEmpty()) return;
+        break;
+    }
     // An answer without a length may run on past the file's end: that part is dropped.
     const qint64 room = ContentAnswer::Room(m_file.pos(), data.size(), m_expected);
     const qint64 written = room > 0 ? m_file.write(data.constData(), room) : 0;
@@ -178,7 +203,12 @@ void DownloadWorker::Finish(int revision, int server, int retry) {
     // asked bytes than a sign-in page is.
     if (!failed && status >= 200 && status < 300 && m_verdict == Verdict::Unknown)
         m_verdict = Judge(reply) ? Verdict::Accepted : Verdict::Rejected;
+    // An answer that ended before it proved where it starts is not the asked bytes.
+    if (m_verdict == Verdict::Accepted && m_overlap.state() != ContentOverlap::State::Proven)
+        m_verdict = Verdict::Rejected;
     const bool rejected = m_verdict == Verdict::Rejected;
+    const bool refusedBefore = m_refused;
+    m_refused = false;
     reply->disconnect(this);
     // deleted by the client (auto-delete)
     const qint64 p = m_file.pos();
@@ -192,8 +222,17 @@ void DownloadWorker::Finish(int revision, int server, int retry) {
             Fetch(revision, status - 300, 0);
             return;
         }
-    } else if (running && !whole && failed && status == 400 && m_from > 0) {
-        // The server refuses the range: start the file again from its first byte.
+    } else if (running && !whole && failed && status == 400 && m_have > 0 && !refusedBefore) {
+        // The server refuses the range once: the bytes stay, and after the pause it is
+        // asked again.
+        m_refused = true;
+        if (Pause()) {
+            Fetch(revision, server, retry + 1);
+            return;
+        }
+    } else if (running && !whole && failed && status == 400 && m_have > 0) {
+        // Refused twice in a row: the server's file is not the one these bytes came
+        // from. Start it again from its first byte.
         ++m_idle;
         if (m_file.resize(0) && m_file.seek(0)) {
             Fetch(0, 0, 0);

@@ -1,5 +1,6 @@
 #pragma once
 #include "downloads/DownloadEntry.h"
+#include "model/ContentOverlap.h"
 
 #include <QFile>
 #include <QObject>
@@ -28,6 +29,9 @@ public:
     // The pause between retries: 150 steps of 100 ms, watching running.
     static constexpr int retrySteps = 150;
     static constexpr int retryStepMs = 100;
+    // What the network layer may hold of an answer before it is written: memory stays
+    // flat however slow the disk or busy the machine.
+    static constexpr qint64 readBufferSize = 256 * 1024;
 
     explicit DownloadWorker(QObject* parent = nullptr);
     ~DownloadWorker() override;
@@ -74,6 +78,11 @@ private:
     enum class Verdict { Unknown, Accepted, Rejected };
     Verdict m_verdict = Verdict::Unknown; // of the reply in flight
     qint64 m_from = 0;                    // the first byte the reply in flight asked for
+    qint64 m_have = 0;                    // what the file held when it was sent
+    ContentOverlap m_overlap;             // what the reply must repeat before it is written
+    // The answer before this one refused a resumed request (400): one refusal is no proof
+    // that the file changed, two in a row are.
+    bool m_refused = false;
     // Repeats in a row that brought no byte (hand-overs, truncations, short answers):
     // the first goes at once, every later one after the failed reply's pause.
     int m_idle = 0;

@@ -1,5 +1,6 @@
 #include "media/Downloader.h"
 #include "model/ContentAnswer.h"
+#include "store/BrandConfig.h"
 #include "store/Settings.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,10 @@ constexpr int fileVersion = 33;
 // Waits poll at 50 ms; retry pauses and the stop at 100 ms.
 constexpr unsigned long pollMs = 50;
 constexpr unsigned long pauseStepMs = 100;
+
+QString hostUrl(int host) {
+    return QLatin1String(BrandConfig::contentPlainHttp ? "http://dl" : "https://dl") + QString::number(host);
+}
 
 int cacheMegabytes() {
     const Settings* s = Settings::instance();
@@ -78,6 +83,7 @@ bool Downloader::Open(QFile* file, qint64 size, int hostMask, const QString& rem
     m_ready = false;
     m_revision = 3;
     m_idle = 0; // the Downloader's thread is idle until the request below
+    m_refusedBy = -1;
     {
         QMutexLocker l(&m_statusLock);
         m_status.clear();
@@ -160,9 +166,29 @@ void Downloader::Request() {
     // First round: the even host of every pair, next round the odd ones.
     const int place = k % pairs;
     const int host = m_hosts[size_t(place)] * 2 + (k / pairs) % 2;
-    const QString url =
-        QString("http://dl%1").arg(host) + m_remotePath +
-        QString("?bytes=%1&r=%2&f=%3&v=%4").arg(m_bytes).arg(k).arg(m_revision).arg(fileVersion);
+    // A resumed request starts a little before the file's end: the answer proves where it
+    // starts by repeating those bytes.
+    const qint64 have = m_bytes;
+    const qint64 from = ContentOverlap::From(have);
+    {
+        QMutexLocker l(&m_fileLock);
+        QByteArray held;
+        if (have > from) {
+            if (m_file && m_file->seek(from)) held = m_file->read(have - from);
+            if (held.size() != have - from) {
+                QMutexLocker s(&m_statusLock);
+                m_failureDetail.detail = m_file ? int(m_file->error()) : 0;
+                m_error = 12;
+            }
+        }
+        m_overlap.Expect(held);
+    }
+    if (m_error) {
+        Over();
+        return;
+    }
+    const QString url = hostUrl(host) + m_remotePath +
+                        QString("?bytes=%1&r=%2&f=%3&v=%4").arg(from).arg(k).arg(m_revision).arg(fileVersion);
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // 1 s for every host of every pair once, one more second for each further
@@ -173,12 +199,13 @@ void Downloader::Request() {
     // carries (the client would otherwise ask for a compressed one).
     request.setRawHeader("Accept-Encoding", "identity");
     m_verdict = Verdict::Unknown;
-    m_replyFrom = m_bytes;
+    m_replyFrom = from;
     m_replyPlace = place;
     m_replyPairs = pairs;
     m_replyHost = host;
     ++m_requests;
     m_reply = m_network->get(request);
+    m_reply->setReadBufferSize(readBufferSize);
     connect(m_reply, &QNetworkReply::readyRead, this, &Downloader::OnChunk);
     connect(m_reply, &QNetworkReply::finished, this, &Downloader::OnFinished);
 }
@@ -207,8 +234,20 @@ void Downloader::OnChunk() {
         return;
     }
     SetStatus(QString());
-    const QByteArray data = reply->readAll();
+    QByteArray data = reply->readAll();
     if (data.isEmpty()) return;
+    switch (m_overlap.Take(data)) {
+    case ContentOverlap::State::Refuted:
+        // It does not start where it was asked to: none of it is written.
+        m_verdict = Verdict::Rejected;
+        reply->abort();
+        return;
+    case ContentOverlap::State::Checking:
+        return;
+    case ContentOverlap::State::Proven:
+        if (data.isEmpty()) return;
+        break;
+    }
     qint64 room;
     {
         QMutexLocker l(&m_fileLock);
@@ -242,7 +281,7 @@ void Downloader::BackOff(int networkError) {
     if (n > 10)
         SetStatus(QCoreApplication::translate("Downloader", "Error %1 while downloading from %2")
                       .arg(networkError)
-                      .arg("http://dl" + QString::number(m_replyHost)));
+                      .arg(hostUrl(m_replyHost)));
     for (int i = 0; i < n && !m_abort; ++i)
         QThread::msleep(pauseStepMs);
 }
@@ -256,8 +295,13 @@ void Downloader::OnFinished() {
     // the asked bytes than a sign-in page is.
     if (error == QNetworkReply::NoError && status >= 200 && status < 300 && m_verdict == Verdict::Unknown)
         m_verdict = Judge(reply) ? Verdict::Accepted : Verdict::Rejected;
+    // An answer that ended before it proved where it starts is not the asked bytes.
+    if (m_verdict == Verdict::Accepted && m_overlap.state() != ContentOverlap::State::Proven)
+        m_verdict = Verdict::Rejected;
     reply->deleteLater();
     m_reply = nullptr;
+    const int refusedBefore = m_refusedBy;
+    m_refusedBy = -1;
 
     // The download is over when stopped or when the file is whole. Any other ending
     // (a 2xx that broke off, a rejected answer) is a broken transfer.
@@ -273,8 +317,15 @@ void Downloader::OnFinished() {
         Request();
         return;
     }
+    if (status == 500 && (refusedBefore < 0 || refusedBefore == m_replyHost)) {
+        // One host's fault: the bytes stay, and the next host is asked.
+        m_refusedBy = m_replyHost;
+        if (m_idle++ > 0) BackOff(int(error));
+        Request();
+        return;
+    }
     if (status == 500) {
-        // The server's copy changed: what we hold is discarded.
+        // Two hosts in a row say the server's copy changed: what we hold is discarded.
         m_revision = 3;
         bool truncated;
         {

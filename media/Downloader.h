@@ -5,6 +5,8 @@
 #include <QString>
 #include <QThread>
 
+#include "model/ContentOverlap.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -44,6 +46,9 @@ class Downloader : public QObject {
 public:
     // The FFmpeg I/O buffer; the buffering wait starts when less lies ahead.
     static constexpr int ioBufferSize = 131072;
+    // What the network layer may hold of an answer before this thread has written it:
+    // memory stays flat however slow the disk or busy the machine.
+    static constexpr qint64 readBufferSize = 256 * 1024;
 
     explicit Downloader(QObject* parent = nullptr);
     ~Downloader() override;
@@ -128,10 +133,14 @@ private:
     qint64 m_size = 0;
     std::unique_ptr<QNetworkAccessManager> m_network; // made in this thread
     QNetworkReply* m_reply = nullptr;
-    int m_replyPlace = 0;   // place in m_hosts of the pair the reply used
-    int m_replyPairs = 1;   // list length when it was sent
-    int m_replyHost = 0;    // host number it went to
-    qint64 m_replyFrom = 0; // the first byte it asked for
+    int m_replyPlace = 0;     // place in m_hosts of the pair the reply used
+    int m_replyPairs = 1;     // list length when it was sent
+    int m_replyHost = 0;      // host number it went to
+    qint64 m_replyFrom = 0;   // the first byte it asked for
+    ContentOverlap m_overlap; // what the reply must repeat of the file before it is written
+    // The host whose 500 came last, when the answer before this one was a 500: one
+    // server's fault is no proof that the file changed, the same from another host is.
+    int m_refusedBy = -1;
     enum class Verdict { Unknown, Accepted, Rejected };
     Verdict m_verdict = Verdict::Unknown; // of the reply in flight
     // Repeats in a row that brought no byte (hand-overs, truncations): the first goes at

@@ -3,6 +3,7 @@
 // the PulseAudio null sink (recorded from its monitor). Clips are made at
 // test time with ffmpeg and packed with velo. Network cases run inside
 // tools/netbox.sh against the test publisher server.
+#include "model/ContentOverlap.h"
 #include "TestMain.h"
 #include "tools/mediaplay/MediaHarness.h"
 #include "media/QtAudioSink.h"
@@ -712,7 +713,8 @@ void TestDecoder::localFailures() {
     h->Play(item);
     if (code == 0) {
         const QFileInfo file(m_local->filePath("removed/" + QFileInfo(m_tone.path).fileName()));
-        QVERIFY(waitFor([&] { return QFileInfo(file.filePath()).size() == m_tone.size && h->started > 0; }, 30000));
+        QVERIFY(waitFor([&] { return QFileInfo(file.filePath()).size() == m_tone.size && h->started > 0; },
+                        30000));
         h->StopAndWait();
         QVERIFY(h->errors.isEmpty());
         return;
@@ -825,7 +827,7 @@ void TestDecoder::interruptedPlayResumes() {
     h->StopAndWait();
     auto log = m_server.Log();
     QCOMPARE(log.size(), 1);
-    QCOMPARE(log[0].query.queryItemValue("bytes"), QString::number(partial));
+    QCOMPARE(log[0].query.queryItemValue("bytes"), QString::number(ContentOverlap::From(partial)));
     QCOMPARE(QFileInfo(local).size(), m_big.size);
 
     // Complete: no request at all.

@@ -1,12 +1,14 @@
 // The media byte source against the test publisher server, through the
 // network sandbox: progressive download into the media file, host order,
 // time-outs, 3xx/4xx/500/5xx answers, the buffering read and file failures.
+#include "model/ContentOverlap.h"
 #include "TestMain.h"
 #include "media/Downloader.h"
 #include "store/Settings.h"
 #include "ContentServer.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStorageInfo>
@@ -56,7 +58,8 @@ private Q_SLOTS:
     void hostOrderAndTimeouts();
     void redirectRemovesItsPair();
     void lastPairRemovedEnds580();
-    void status500RestartsFromZero();
+    void status500KeepsBytesUnlessTwoHostsAgree_data();
+    void status500KeepsBytesUnlessTwoHostsAgree();
     void status4xxBacksOffAndTellsLate();
     void statusAbove500Ends();
     void onlyAskedBytesLand_data();
@@ -136,7 +139,7 @@ void TestDownloader::fillsFileAndResumes() {
     const auto log = m_server.Log();
     QCOMPARE(log.size(), 1);
     QCOMPARE(log[0].label, QString("dl0"));
-    QCOMPARE(log[0].query.queryItemValue("bytes"), QString::number(present));
+    QCOMPARE(log[0].query.queryItemValue("bytes"), QString::number(ContentOverlap::From(present)));
     QCOMPARE(log[0].query.queryItemValue("r"), QString("0"));
     QCOMPARE(log[0].query.queryItemValue("f"), QString("3"));
     QCOMPARE(log[0].query.queryItemValue("v"), QString("33"));
@@ -202,17 +205,44 @@ void TestDownloader::lastPairRemovedEnds580() {
     QCOMPARE(m_server.Log().size(), 2);
 }
 
-void TestDownloader::status500RestartsFromZero() {
-    m_server.Faults(R"({"rules":[{"host":"dl0","request":1,"status":500}]})");
-    QFile* file = OpenLocal(QByteArray(4000, 'x')); // bytes the server no longer has
+// One 500 is one host's fault: the bytes stay and the next host is asked. The same
+// answer from the other host right after says the server's copy changed: the file
+// starts again from byte 0. Each row lists the requests as host and asked byte.
+void TestDownloader::status500KeepsBytesUnlessTwoHostsAgree_data() {
+    QTest::addColumn<QByteArray>("faults");
+    QTest::addColumn<bool>("stale"); // the file holds bytes the server no longer has
+    QTest::addColumn<QStringList>("requests");
+    QTest::newRow("500 once") << QByteArray(R"({"rules":[{"host":"dl0","request":1,"status":500}]})") << false
+                              << QStringList{"dl0 773681", "dl1 773681"};
+    QTest::newRow("500 from both hosts")
+        << QByteArray(R"({"rules":[{"host":"dl*","request":1,"status":500}]})") << true
+        << QStringList{"dl0 773681", "dl1 773681", "dl0 0"};
+}
+
+void TestDownloader::status500KeepsBytesUnlessTwoHostsAgree() {
+    QFETCH(QByteArray, faults);
+    QFETCH(bool, stale);
+    QFETCH(QStringList, requests);
+    m_server.Faults(faults);
+    const int present = 777777;
+    QByteArray held = m_content.left(present);
+    if (stale) held.fill('x');
+    QFile* file = OpenLocal(held);
     QVERIFY(m_dl->Open(file, fileSize, 1, m_server.RemoteBase() + fileName));
-    QVERIFY(waitFor([&] { return !m_dl->IsActive(); }, 20000));
+    qint64 least = present; // the file never shrinks on a single 500
+    QVERIFY(waitFor(
+        [&] {
+            least = std::min(least, QFileInfo(file->fileName()).size());
+            return !m_dl->IsActive();
+        },
+        20000));
     QCOMPARE(m_dl->Error(), 0);
-    const auto log = m_server.Log();
-    QCOMPARE(log.size(), 2);
-    QCOMPARE(log[0].query.queryItemValue("bytes"), QString("4000"));
-    QCOMPARE(log[1].query.queryItemValue("bytes"), QString("0"));
     QVERIFY(LocalBytes() == m_content);
+    if (!stale) QCOMPARE(least, qint64(present));
+    QStringList seen;
+    for (const auto& r : m_server.Log())
+        seen << r.label + ' ' + r.query.queryItemValue("bytes");
+    QCOMPARE(seen, requests);
 }
 
 void TestDownloader::status4xxBacksOffAndTellsLate() {
@@ -251,13 +281,18 @@ void TestDownloader::statusAbove500Ends() {
 }
 
 // Answers that are not the asked bytes: a captive portal's sign-in page, the whole file
-// with "bytes" ignored, a body of another length, an empty 200. Nothing of them lands in
+// with "bytes" ignored (with or without a length), the asked length counted from another
+// byte, a body of another length, an empty 200. Nothing of them lands in
 // the file while they last, the download goes on retrying, and once the server answers
 // properly the file completes byte-identical.
 void TestDownloader::onlyAskedBytesLand_data() {
     QTest::addColumn<QByteArray>("faults");
     QTest::newRow("captive portal") << QByteArray(R"({"rules":[{"host":"dl*","portal":true}]})");
     QTest::newRow("whole file, bytes ignored") << QByteArray(R"({"rules":[{"host":"dl*","whole":true}]})");
+    QTest::newRow("whole file chunked, bytes ignored")
+        << QByteArray(R"({"rules":[{"host":"dl*","whole":true,"chunked":true}]})");
+    QTest::newRow("the asked length from the wrong byte")
+        << QByteArray(R"({"rules":[{"host":"dl*","from":1000}]})");
     QTest::newRow("wrong length") << QByteArray(
         R"({"rules":[{"host":"dl*","body":"0123456789","repeat":1000}]})");
     QTest::newRow("empty 200") << QByteArray(R"({"rules":[{"host":"dl*","body":""}]})");

@@ -1,5 +1,6 @@
 // The download queue, its worker and the downloads page, against the test
 // publisher server in the network sandbox (tools/netbox.sh).
+#include "model/ContentOverlap.h"
 #include "TestMain.h"
 #include "ContentServer.h"
 #include "ViewTestPlatform.h"
@@ -263,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(Icon(*queue), QString("pause"));
         QCOMPARE(queue->timer()->interval(), 17 * 3600 * 1000 + 1000); // 02:00:01 tomorrow
 
-        m_now = At(3);                  // the clock is set back
+        m_now = At(3);                   // the clock is set back
         queue->recheckTimer()->start(1); // the minute's check comes now
         QTRY_VERIFY(queue->inWindow());
         queue->recheckTimer()->start(60 * 1000);
@@ -315,16 +316,17 @@ private Q_SLOTS:
     // --- fetching -------------------------------------------------------------
 
     // The first request of a file and the retries after requests that get no
-    // answer (the transfer time-out): the scheme alternates per retry, the
-    // query keeps its values and its offset is the file's length.
-    void retriesAlternateTheScheme() {
+    // answer (the transfer time-out): every try goes out over TLS, the query keeps
+    // its values and its offset is 4 KiB before the file's length (the overlap the
+    // answer must repeat).
+    void retriesKeepTheQueryOverTls() {
         if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
         m_srv.Faults(R"({"rules":[{"host":"dl0","request":[1,2],"hang":2}]})");
         const QByteArray want = Serve(2, 300000);
         {
             QFile f(Local(2)); // a partial file left by streaming
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(want.left(1234));
+            f.write(want.left(12345));
         }
         auto queue = Queue(2, 400);
         queue->SetWindow(0, 24);
@@ -337,13 +339,13 @@ private Q_SLOTS:
         const QList<Req> log = Requests();
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(log[i].label, QString("dl0"));
-            QCOMPARE(log[i].scheme, QString(i % 2 ? "https" : "http"));
-            QCOMPARE(log[i].query.toString(), QString("r=%1&f=3&v=33&bytes=1234").arg(i));
+            QCOMPARE(log[i].scheme, QString("https"));
+            QCOMPARE(log[i].query.toString(), QString("r=%1&f=3&v=33&bytes=8249").arg(i));
         }
     }
 
-    // Connections cut in the middle: each new request starts at the file's
-    // length, until the file is byte-exact.
+    // Connections cut in the middle: each new request starts 4 KiB before the
+    // file's length, until the file is byte-exact.
     void resumesAfterCutsUntilByteExact() {
         if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
         m_srv.Faults(R"({"rules":[{"host":"dl0","request":[1,2,3],"cut":100000}]})");
@@ -353,7 +355,7 @@ private Q_SLOTS:
         Add(*queue, 12, 350000);
         QVERIFY(Wait([&] { return queue->entries().isEmpty(); }));
         QCOMPARE(LocalBytes(12), want);
-        // Every request starts where the file ended: at 0 or at a cut. (The
+        // Every request starts at 0 or 4 KiB before a cut. (The
         // HTTP client may repeat a request on its own when the server closes
         // early, which uses up a cut of the plan.)
         QStringList offsets;
@@ -363,29 +365,29 @@ private Q_SLOTS:
         QVERIFY2(offsets.size() >= 2, qPrintable(offsets.join(',')));
         QCOMPARE(offsets.first(), QString("0"));
         for (int i = 1; i < offsets.size(); ++i)
-            QCOMPARE(offsets[i], QString::number(i * 100000));
+            // Each cut answer brought 100,000 bytes, the first 4 KiB of them the overlap.
+            QCOMPARE(offsets[i], QString::number(i * (100000 - ContentOverlap::span)));
     }
 
-    // A 302 hands the file over to dl2 (r back to 0); a 400 on a resumed range
-    // truncates the partial file and starts again from byte 0 with f=0.
+    // A 302 hands the file over to dl2 (r back to 0). One 400 on a resumed range keeps
+    // the bytes and asks again after the pause; a second one in a row says the server's
+    // file is not the one they came from: the file starts again from byte 0 with f=0.
+    // Each row lists the requests as host r f bytes.
     void handOverAndRangeRefusal_data() {
         QTest::addColumn<QByteArray>("faults");
-        QTest::addColumn<QString>("secondHost");
-        QTest::addColumn<QString>("secondF");
-        QTest::addColumn<QString>("secondBytes");
-        QTest::newRow("302") << QByteArray(R"({"rules":[{"host":"dl0","request":1,"status":302}]})") << "dl2"
-                             << "3"
-                             << "5000";
-        QTest::newRow("400") << QByteArray(R"({"rules":[{"host":"dl0","request":1,"status":400}]})") << "dl0"
-                             << "0"
-                             << "0";
+        QTest::addColumn<QStringList>("requests");
+        QTest::newRow("302") << QByteArray(R"({"rules":[{"host":"dl0","request":1,"status":302}]})")
+                             << QStringList{"dl0 0 3 904", "dl2 0 3 904"};
+        QTest::newRow("400 once") << QByteArray(R"({"rules":[{"host":"dl0","request":1,"status":400}]})")
+                                  << QStringList{"dl0 0 3 904", "dl0 1 3 904"};
+        QTest::newRow("400 twice in a row")
+            << QByteArray(R"({"rules":[{"host":"dl0","request":[1,2],"status":400}]})")
+            << QStringList{"dl0 0 3 904", "dl0 1 3 904", "dl0 0 0 0"};
     }
     void handOverAndRangeRefusal() {
         if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
         QFETCH(QByteArray, faults);
-        QFETCH(QString, secondHost);
-        QFETCH(QString, secondF);
-        QFETCH(QString, secondBytes);
+        QFETCH(QStringList, requests);
         m_srv.Faults(faults);
         const QByteArray want = Serve(3, 200000);
         {
@@ -393,19 +395,19 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(want.left(5000));
         }
-        auto queue = Queue();
+        auto queue = Queue(2, 0);
         queue->SetWindow(0, 24);
         Add(*queue, 3, 200000);
         QVERIFY(Wait([&] { return queue->entries().isEmpty(); }));
         QCOMPARE(LocalBytes(3), want);
-        const QList<Req> log = Requests();
-        QCOMPARE(log.size(), 2);
-        QCOMPARE(log[0].query.queryItemValue("bytes"), QString("5000"));
-        QCOMPARE(log[1].label, secondHost);
-        QCOMPARE(log[1].scheme, QString("http"));
-        QCOMPARE(log[1].query.queryItemValue("r"), QString("0"));
-        QCOMPARE(log[1].query.queryItemValue("f"), secondF);
-        QCOMPARE(log[1].query.queryItemValue("bytes"), secondBytes);
+        QStringList seen;
+        for (const Req& r : Requests()) {
+            QCOMPARE(r.scheme, QString("https"));
+            seen << QStringList{r.label, r.query.queryItemValue("r"), r.query.queryItemValue("f"),
+                                r.query.queryItemValue("bytes")}
+                        .join(' ');
+        }
+        QCOMPARE(seen, requests);
     }
 
     // Answers that are not the asked bytes: a captive portal's sign-in page, the whole
@@ -418,6 +420,10 @@ private Q_SLOTS:
         QTest::newRow("captive portal") << QByteArray(R"({"rules":[{"host":"dl*","portal":true}]})");
         QTest::newRow("whole file, bytes ignored")
             << QByteArray(R"({"rules":[{"host":"dl*","whole":true}]})");
+        QTest::newRow("whole file chunked, bytes ignored")
+            << QByteArray(R"({"rules":[{"host":"dl*","whole":true,"chunked":true}]})");
+        QTest::newRow("the asked length from the wrong byte")
+            << QByteArray(R"({"rules":[{"host":"dl*","from":1000}]})");
         QTest::newRow("wrong length")
             << QByteArray(R"({"rules":[{"host":"dl*","body":"0123456789","repeat":1000}]})");
         QTest::newRow("empty 200") << QByteArray(R"({"rules":[{"host":"dl*","body":""}]})");
@@ -467,7 +473,7 @@ private Q_SLOTS:
     // Answers that would repeat at once for ever: a chain of hand-overs (a portal that
     // answers 302), a 400 on every request, an empty 200. After the first repeat each
     // waits like a failed reply. A 400 truncates and starts again only when it refused
-    // a request that asked for bytes past 0.
+    // two resumed requests in a row.
     void noRequestLoops_data() {
         QTest::addColumn<QByteArray>("faults");
         QTest::newRow("302 from every server") << QByteArray(R"({"rules":[{"host":"dl*","status":302}]})");
@@ -497,9 +503,12 @@ private Q_SLOTS:
         QVERIFY2(log.size() >= 2 && log.size() <= 6, qPrintable(QString::number(log.size())));
         QCOMPARE(queue->entries().size(), 1);
         if (QByteArray(QTest::currentDataTag()).startsWith("400")) {
-            // Truncated once, after the refusal of bytes=5000; bytes=0 refused is a failed reply.
-            QCOMPARE(log[0].query.queryItemValue("bytes"), QString("5000"));
-            for (int i = 1; i < log.size(); ++i)
+            // Truncated once, after the second refusal of a resumed request; bytes=0
+            // refused is a failed reply.
+            QVERIFY(log.size() >= 3);
+            QCOMPARE(log[0].query.queryItemValue("bytes"), QString("904"));
+            QCOMPARE(log[1].query.queryItemValue("bytes"), QString("904"));
+            for (int i = 2; i < log.size(); ++i)
                 QCOMPARE(log[i].query.queryItemValue("bytes"), QString("0"));
             QCOMPARE(QFileInfo(Local(16)).size(), qint64(0));
         } else {
@@ -508,14 +517,12 @@ private Q_SLOTS:
     }
 
     // The content host presents a certificate from a CA the player does not trust:
-    // every https try fails in the handshake (no request is ever sent over it), the
-    // worker goes on with its retries, and an http try completes the partial file
-    // byte-identical. Prints its row of the fault matrix (tools/faultmatrix.sh --window).
+    // every try fails in the handshake, so no request is ever sent, none goes out in
+    // clear, the file stays the prefix it was, and the entry stays queued, retrying.
+    // Prints its row of the fault matrix (tools/faultmatrix.sh --window).
     void untrustedContentHost() {
         if (!ContentServer::Available()) QSKIP("needs the test server (netbox)");
-        // The first two http tries get no answer, so that two https tries come between them.
-        m_srv.Faults(
-            R"({"untrusted":["dl0"],"rules":[{"host":"dl0","scheme":"http","request":[1,2],"hang":2}]})");
+        m_srv.Faults(R"({"untrusted":["dl0"]})");
         const QByteArray want = Serve(14, 200000);
         {
             QFile f(Local(14)); // a partial file left by streaming
@@ -526,42 +533,34 @@ private Q_SLOTS:
         queue->SetWindow(0, 24);
         Add(*queue, 14, 200000);
         DownloadEntryPtr entry = queue->entries().value(0);
-        const bool done = Wait([&] { return queue->entries().isEmpty() || entry->state > 0; }, 60000);
+        auto handshakes = [&] {
+            int n = 0;
+            for (const QByteArray& line : m_srv.Control("/log").split('\n')) {
+                const QJsonObject o = QJsonDocument::fromJson(line).object();
+                if (o.value("handshake").toString() == "untrusted" && o.value("server").toString() == "dl0")
+                    ++n;
+            }
+            return n;
+        };
+        QVERIFY(Wait([&] { return handshakes() >= 3; }, 20000));
         const QByteArray disk = LocalBytes(14);
-
-        int handshakes = 0, overHttps = 0;
-        QStringList tries; // "r@bytes" of every request the server saw, by its number
-        QVERIFY(Wait([&] { return Requests().size() >= 3; })); // the held requests are logged late
-        for (const QByteArray& line : m_srv.Control("/log").split('\n')) {
-            const QJsonObject o = QJsonDocument::fromJson(line).object();
-            if (o.value("handshake").toString() == "untrusted" && o.value("server").toString() == "dl0")
-                ++handshakes;
-            if (o.value("label").toString().startsWith("dl") && o.value("scheme").toString() == "https")
-                ++overHttps;
-        }
-        for (const Req& r : Requests())
-            tries << r.query.queryItemValue("r") + "@" + r.query.queryItemValue("bytes");
-        const bool prefix = disk.size() <= want.size() && want.startsWith(disk);
-        const bool pass = done && disk == want && handshakes >= 2 && overHttps == 0;
-        qInfo().noquote()
-            << QString("MATRIX|untrusted certificate on dl0 (download worker)|%1|-|"
-                       "https refused in %2 handshakes, 0 requests sent; http r@bytes %3|%4 / %5 %6|%7|%8")
-                   .arg(entry->state > 0 ? QString::number(entry->state) : QString("none"))
-                   .arg(handshakes)
-                   .arg(tries.join(' '))
-                   .arg(disk.size())
-                   .arg(want.size())
-                   .arg(disk == want ? "identical"
-                        : prefix     ? "prefix"
-                                     : "WRONG BYTES")
-                   .arg(pass ? "pass" : "FAIL")
-                   .arg(Requests().size());
-        QVERIFY(done);
+        const int requests = int(Requests().size());
+        const bool pass =
+            requests == 0 && disk == want.left(60000) && queue->entries().size() == 1 && entry->state <= 0;
+        qInfo().noquote() << QString(
+                                 "MATRIX|untrusted certificate on dl0 (download worker)|%1|-|"
+                                 "refused in %2 handshakes, %3 requests sent, none in clear|%4 / %5 %6|%7|%3")
+                                 .arg(entry->state > 0 ? QString::number(entry->state) : QString("none"))
+                                 .arg(handshakes())
+                                 .arg(requests)
+                                 .arg(disk.size())
+                                 .arg(want.size())
+                                 .arg(want.startsWith(disk) ? "prefix" : "WRONG BYTES")
+                                 .arg(pass ? "pass" : "FAIL");
+        QCOMPARE(requests, 0);
+        QVERIFY(disk == want.left(60000));
+        QCOMPARE(queue->entries().size(), 1);
         QVERIFY(entry->state <= 0);
-        QVERIFY(disk == want);
-        QCOMPARE(overHttps, 0);
-        QVERIFY2(handshakes >= 2, qPrintable(QString::number(handshakes)));
-        QCOMPARE(tries, QStringList({"0@60000", "2@60000", "4@60000"}));
     }
 
     // Refusals and local failures mark the entry; the next file goes on;
@@ -741,8 +740,8 @@ private Q_SLOTS:
         QCOMPARE(LocalBytes(6), want);
         QVERIFY(Wait([&] { return Requests().size() == 2; }));
         const QList<Req> log = Requests();
-        QCOMPARE(log[0].query.toString(), QString("r=0&f=3&v=33&bytes=60000"));
-        QCOMPARE(log[1].query.toString(), QString("r=0&f=3&v=33&bytes=60000"));
+        QCOMPARE(log[0].query.toString(), QString("r=0&f=3&v=33&bytes=55904"));
+        QCOMPARE(log[1].query.toString(), QString("r=0&f=3&v=33&bytes=55904"));
     }
 
     // Playing the item being fetched stops the worker and returns only once
@@ -785,7 +784,8 @@ private Q_SLOTS:
         queue->PlayClosed(Id(7));
         QVERIFY(Wait([&] { return queue->entries().isEmpty(); }));
         QCOMPARE(LocalBytes(7), want7);
-        QCOMPARE(Requests().last().query.queryItemValue("bytes"), QString::number(held));
+        QCOMPARE(Requests().last().query.queryItemValue("bytes"),
+                 QString::number(ContentOverlap::From(held)));
     }
 
     // Entries that need no request or have nowhere to go.

@@ -4,6 +4,7 @@
 // and closes the file before playback opens it; closing the item resumes the
 // queue, which completes the same file.
 #include "TestMain.h"
+#include "model/ContentOverlap.h"
 #include "ContentServer.h"
 #include "widgets/MessageDialog.h"
 #include "app/MainWindow.h"
@@ -220,7 +221,8 @@ private Q_SLOTS:
         for (const auto& r : m_srv.Log())
             if (r.label != "dl0") streamed << r;
         QVERIFY(!streamed.isEmpty());
-        const qint64 from = streamed.first().query.queryItemValue("bytes").toLongLong();
+        // Asked from 4 KiB before the end of what the queue had fetched.
+        const qint64 from = streamed.first().query.queryItemValue("bytes").toLongLong() + ContentOverlap::span;
         QVERIFY(from > m_audio.size() / 10 && from < m_audio.size());
         QTRY_COMPARE(entry->state, -1);
 

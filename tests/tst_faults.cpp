@@ -7,6 +7,7 @@
 //
 // Every row also prints one line "MATRIX|fault|code|overlay|playback|bytes|verdict|requests" that
 // tools/faultmatrix.sh turns into the table.
+#include "model/ContentOverlap.h"
 #include "TestMain.h"
 #include "view/ErrorOverlay.h"
 #include "app/Startup.h"
@@ -257,7 +258,7 @@ private Q_SLOTS:
         h.Play(item);
         auto told = [&] {
             for (const auto& l : h.loading)
-                if (l.second.contains("while downloading from http://dl")) return true;
+                if (l.second.contains("while downloading from https://dl")) return true;
             return false;
         };
         // Ten failed requests on one pair, with the pauses between them.
@@ -280,7 +281,8 @@ private Q_SLOTS:
         h.StopAndWait();
         QVERIFY2(h.errors.isEmpty(), qPrintable(QString::number(h.errors.value(0).code)));
         QVERIFY(ReadAll(local) == m_server);
-        QCOMPARE(m_content.Log().value(0).query.queryItemValue("bytes"), QString::number(present));
+        QCOMPARE(m_content.Log().value(0).query.queryItemValue("bytes"),
+                 QString::number(ContentOverlap::From(present)));
     }
 
     // The course folder's volume fills up while the file streams: the play ends with
@@ -336,7 +338,8 @@ private Q_SLOTS:
         h.StopAndWait();
         QVERIFY(h.errors.isEmpty());
         QVERIFY(ReadAll(local) == m_server);
-        QCOMPARE(m_content.Log().value(0).query.queryItemValue("bytes"), QString::number(disk.size()));
+        QCOMPARE(m_content.Log().value(0).query.queryItemValue("bytes"),
+                 QString::number(ContentOverlap::From(disk.size())));
         QProcess::execute("umount", {small.path()});
     }
 };

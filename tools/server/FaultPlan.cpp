@@ -5,8 +5,9 @@
 #include <cmath>
 
 bool FaultPlan::ParseRule(const QJsonObject& o, Rule& rule, std::string& why) {
-    static const QStringList known = {"host", "request", "scheme", "path",   "kind", "status", "cut",
-                                      "rate", "hang",    "body",   "repeat", "drop", "portal", "whole"};
+    static const QStringList known = {"host",   "request", "scheme", "path",   "kind",   "status",
+                                      "cut",    "rate",    "hang",   "body",   "repeat", "drop",
+                                      "portal", "whole",   "from",   "chunked"};
     for (const QString& key : o.keys())
         if (!known.contains(key)) {
             why = "unknown rule key \"" + key.toStdString() + "\"";
@@ -37,6 +38,8 @@ bool FaultPlan::ParseRule(const QJsonObject& o, Rule& rule, std::string& why) {
     a.drop = o.value("drop").toBool(false);
     a.portal = o.value("portal").toBool(false);
     a.whole = o.value("whole").toBool(false);
+    a.from = o.contains("from") ? static_cast<int64_t>(o.value("from").toDouble()) : -1;
+    a.chunked = o.value("chunked").toBool(false);
     // "body" answers that text (status or 200) in place of the real answer; "repeat" sends it
     // that many times over, for answers far larger than any client expects.
     if (o.contains("body")) {
@@ -61,7 +64,7 @@ bool FaultPlan::ParseRule(const QJsonObject& o, Rule& rule, std::string& why) {
     }
     if (!a.Any()) {
         why = "a rule needs one of \"status\", \"cut\", \"rate\", \"hang\", \"body\", \"drop\", "
-              "\"portal\", \"whole\"";
+              "\"portal\", \"whole\", \"from\", \"chunked\"";
         return false;
     }
     a.name = QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();

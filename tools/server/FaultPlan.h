@@ -1,7 +1,8 @@
 #pragma once
 // Misbehaviour that a test asks for before it runs: per host and request number a status,
 // a cut connection, a slow rate, no answer at all, a captive portal's page or the whole
-// file whatever range was asked; plus overrides of the course stamp, the version answer and
+// file whatever range was asked, an answer that starts at another byte, a body without a
+// length; plus overrides of the course stamp, the version answer and
 // the exam waits, and the hosts that present an untrusted certificate. See README.md for the
 // JSON form.
 //
@@ -27,10 +28,13 @@ struct FaultAction {
     bool drop = false;    // close the connection without any answer (not even a status line)
     bool portal = false;  // answer like a captive portal: 200 with an HTML sign-in page
     bool whole = false;   // a content server that ignores "bytes": 200 with the whole file
+    int64_t from = -1;    // a content answer that starts at this byte, with the asked length
+    bool chunked = false; // the body goes out chunked, without a length
     std::string name;     // the rule as written, for the logs
 
     bool Any() const {
-        return status || cut >= 0 || rate > 0 || hangMs > 0 || hasBody || drop || portal || whole;
+        return status || cut >= 0 || rate > 0 || hangMs > 0 || hasBody || drop || portal || whole ||
+               from >= 0 || chunked;
     }
 };
 

@@ -141,6 +141,13 @@ void PublisherServer::Handle(const httplib::Request& req, httplib::Response& res
             a.offset = 0;
             a.note = "whole file, bytes ignored";
         }
+        // A server that counts from another byte: the asked length, from the wrong place.
+        if (fault.from >= 0 && !a.file.isEmpty()) {
+            const int64_t size = a.offset + a.length;
+            a.offset = std::min(fault.from, size);
+            a.length = std::min(a.length, size - a.offset);
+            a.note = "from byte " + std::to_string(a.offset);
+        }
     } else {
         a.status = 404;
         a.body = "unknown host " + hostHeader + "\n";
@@ -285,7 +292,8 @@ PublisherServer::Answer PublisherServer::Post(const std::string& body, int& kind
     case ::Envelope::StartCheck: {
         const std::string examHex = ToHex(env.ItemId());
         const auto forced = m_plan.XWait(examHex);
-        a.headers.push_back({"x-wait", forced ? *forced : std::to_string(m_pub.RemainingWait(lidHex, examHex))});
+        a.headers.push_back(
+            {"x-wait", forced ? *forced : std::to_string(m_pub.RemainingWait(lidHex, examHex))});
         return a;
     }
     case ::Envelope::ExamReport:
@@ -372,7 +380,7 @@ void PublisherServer::Send(const Answer& a, const FaultAction& fault, httplib::R
     res.status = a.status;
     for (const auto& h : a.headers)
         res.set_header(h.first.c_str(), h.second);
-    const bool shaped = fault.cut >= 0 || fault.rate > 0;
+    const bool shaped = fault.cut >= 0 || fault.rate > 0 || fault.chunked;
     if ((a.file.isEmpty() || a.length == 0) && !shaped) {
         if (!a.body.empty() || a.status < 300) res.set_content(a.body, a.contentType.c_str());
         return;
@@ -401,30 +409,41 @@ void PublisherServer::Send(const Answer& a, const FaultAction& fault, httplib::R
     const int64_t rate = fault.rate;
     // 20 slices a second keep a slow rate smooth without many wake-ups.
     const int64_t slice = rate > 0 ? std::max<int64_t>(1, rate / 20) : 64 * 1024;
-    res.set_content_provider(
-        static_cast<size_t>(length), a.contentType.c_str(),
-        [this, src, cut, rate, slice](size_t offset, size_t left, httplib::DataSink& sink) {
-            if (m_stopping) return false;
-            int64_t n = std::min<int64_t>(slice, static_cast<int64_t>(left));
-            if (cut >= 0) n = std::min<int64_t>(n, cut - static_cast<int64_t>(offset));
-            if (n <= 0) {
-                // The cut. Closing at once can reach a client before it has even read the
-                // answer's head, and such a client may take it for a stale connection and
-                // silently send again; a pause first makes it a plain broken transfer.
-                Wait(300);
-                return false;
+    auto produce = [this, src, cut, rate, slice](size_t offset, size_t left, httplib::DataSink& sink) {
+        if (m_stopping) return false;
+        int64_t n = std::min<int64_t>(slice, static_cast<int64_t>(left));
+        if (cut >= 0) n = std::min<int64_t>(n, cut - static_cast<int64_t>(offset));
+        if (n <= 0) {
+            // The cut. Closing at once can reach a client before it has even read the
+            // answer's head, and such a client may take it for a stale connection and
+            // silently send again; a pause first makes it a plain broken transfer.
+            Wait(300);
+            return false;
+        }
+        std::string chunk;
+        if (src->file.isOpen()) {
+            if (!src->file.seek(src->offset + static_cast<int64_t>(offset))) return false;
+            chunk = src->file.read(n).toStdString();
+            if (chunk.empty()) return false;
+        } else {
+            chunk = src->body.substr(offset, static_cast<size_t>(n));
+        }
+        if (!sink.write(chunk.data(), chunk.size())) return false;
+        if (rate > 0 && !Wait(static_cast<int>(chunk.size() * 1000 / rate))) return false;
+        return true;
+    };
+    if (!fault.chunked) {
+        res.set_content_provider(static_cast<size_t>(length), a.contentType.c_str(), produce);
+        return;
+    }
+    // No length announced: the client learns where the body ends from the last chunk.
+    res.set_chunked_content_provider(
+        a.contentType.c_str(), [produce, length](size_t offset, httplib::DataSink& sink) {
+            if (static_cast<int64_t>(offset) >= length) {
+                sink.done();
+                return true;
             }
-            std::string chunk;
-            if (src->file.isOpen()) {
-                if (!src->file.seek(src->offset + static_cast<int64_t>(offset))) return false;
-                chunk = src->file.read(n).toStdString();
-                if (chunk.empty()) return false;
-            } else {
-                chunk = src->body.substr(offset, static_cast<size_t>(n));
-            }
-            if (!sink.write(chunk.data(), chunk.size())) return false;
-            if (rate > 0 && !Wait(static_cast<int>(chunk.size() * 1000 / rate))) return false;
-            return true;
+            return produce(offset, static_cast<size_t>(length - static_cast<int64_t>(offset)), sink);
         });
 }
 
