@@ -1,11 +1,12 @@
 #include "course/FittedPicture.h"
+#include "widgets/PictureFile.h"
 
 #include <QPixmap>
 #include <QResizeEvent>
 
 FittedPicture::FittedPicture(const QString& path, QWidget* parent) : QLabel(parent) {
-    QPixmap picture;
-    if (!path.isEmpty() && picture.load(path)) {
+    const QPixmap picture = QPixmap::fromImage(PictureFile::Read(path));
+    if (!picture.isNull()) {
         m_width = picture.width();
         m_height = picture.height();
         setPixmap(picture);

@@ -53,7 +53,7 @@ QString Resolved(const QString& path) {
 } // namespace
 
 LibraryRow::LibraryRow(PanelHost* win, LibraryPage* page, const QByteArray& lid, const QByteArray& cid,
-                 const QString& path, const QByteArray& info, QWidget* parent)
+                       const QString& path, const QByteArray& info, QWidget* parent)
     : QWidget(parent), m_win(win), m_page(page), m_lid(lid), m_cid(cid), m_path(path) {
     setObjectName(QStringLiteral("course"));
     // Tab reaches the row; Return or Space opens the course (event).
@@ -240,9 +240,10 @@ bool LibraryRow::DeleteFiles() {
         return false;
     }
     // Only the course's own files go: its media files (named by its item ids)
-    // and its pictures folder. The storage folder may hold the user's other
-    // files (a downloads folder, a mount point); it is removed only when
-    // nothing else is left in it. A failed removal is not reported.
+    // and the pictures it fetched into "data". The storage folder may be any
+    // folder of the user's (Documents, a mount point) with files and a "data"
+    // folder of their own: "data" and the storage folder are removed only when
+    // nothing else is left in them. A failed removal is not reported.
     const QJsonArray data = CourseModel::ParseData(CourseTable::Data(m_lid, m_cid));
     QDir folder(m_path);
     for (const QByteArray& id : CourseModel::ItemIds(data))
@@ -250,7 +251,14 @@ bool LibraryRow::DeleteFiles() {
             m_win->ReleaseFile(folder.filePath(CourseModel::MediaFileName(id, low)));
             folder.remove(CourseModel::MediaFileName(id, low));
         }
-    QDir(folder.filePath(QStringLiteral("data"))).removeRecursively();
+    QStringList pictures = CourseModel::ImageNames(data);
+    pictures
+        << CourseModel::ParseInfo(CourseTable::Info(m_lid, m_cid)).value(QStringLiteral("img")).toString();
+    for (const QString& name : pictures) {
+        const QString path = CourseModel::ImagePath(m_path, name); // empty for a name outside "data"
+        if (!path.isEmpty()) QFile::remove(path);
+    }
+    folder.rmdir(QStringLiteral("data"));
     folder.rmdir(folder.absolutePath());
     return true;
 }

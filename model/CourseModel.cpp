@@ -99,6 +99,29 @@ QString CourseModel::ImagePath(const QString& folder, const QString& name) {
     return QDir(folder).filePath(QStringLiteral("data/") + name);
 }
 
+namespace {
+void CollectImages(const QJsonArray& items, QStringList* names) {
+    for (const QJsonValue& v : items) {
+        const QJsonObject item = v.toObject();
+        const QJsonValue nested = item.value(QLatin1String("items"));
+        if (nested.isArray()) CollectImages(nested.toArray(), names);
+        const QString img = item.value(QLatin1String("img")).toString();
+        if (!img.isEmpty()) names->append(img);
+        const QJsonArray imgs = item.value(QLatin1String("imgs")).toArray();
+        for (int i = 0; i < imgs.size(); i += 2) {
+            const QString name = imgs.at(i).toString();
+            if (!name.isEmpty()) names->append(name);
+        }
+    }
+}
+} // namespace
+
+QStringList CourseModel::ImageNames(const QJsonArray& items) {
+    QStringList names;
+    CollectImages(items, &names);
+    return names;
+}
+
 QString CourseModel::DurationText(qint64 seconds) {
     if (seconds <= 0) return {};
     QString clock = QStringLiteral("%1:%2:%3")

@@ -105,6 +105,10 @@ public:
     static bool IsSafeImageName(const QString& name);
     // folder/data/name, or empty when the name is refused.
     static QString ImagePath(const QString& folder, const QString& name);
+    // The picture names of an item array in the order they are fetched: for each
+    // element, those of its "items" first (depth first), then its "img", then the
+    // entries of its "imgs" at the even places 0, 2, 4... Empty names are left out.
+    static QStringList ImageNames(const QJsonArray& items);
 
     // "h:mm:ss" without a leading "0:" or "0:0"; empty for 0 (or less).
     static QString DurationText(qint64 seconds);

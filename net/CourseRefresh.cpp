@@ -1,4 +1,5 @@
 #include "net/CourseRefresh.h"
+#include "net/BoundedBody.h"
 
 #include "model/CourseModel.h"
 #include "net/AppServer.h"
@@ -63,21 +64,6 @@ QByteArray Compact(const QJsonArray& a) {
     return QJsonDocument(a).toJson(QJsonDocument::Compact);
 }
 
-void CollectImages(const QJsonArray& items, QStringList* names) {
-    for (const QJsonValue& v : items) {
-        const QJsonObject item = v.toObject();
-        const QJsonValue nested = item.value(QLatin1String("items"));
-        if (nested.isArray()) CollectImages(nested.toArray(), names);
-        const QString img = item.value(QLatin1String("img")).toString();
-        if (!img.isEmpty()) names->append(img);
-        const QJsonArray imgs = item.value(QLatin1String("imgs")).toArray();
-        for (int i = 0; i < imgs.size(); i += 2) {
-            const QString name = imgs.at(i).toString();
-            if (!name.isEmpty()) names->append(name);
-        }
-    }
-}
-
 } // namespace
 
 CourseRefresh::CourseRefresh(QNetworkAccessManager* network, QObject* parent)
@@ -88,9 +74,11 @@ CourseRefresh::CourseRefresh(QNetworkAccessManager* network, QObject* parent)
 void CourseRefresh::RefreshCourse(const CourseRecord& row) {
     const QByteArray body = Envelope::CourseRefresh(ClientIdentity::Get(), row.lid, row.cid, row.sync);
     QNetworkReply* reply = AppServer::PostEnvelope(m_network, body);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, row] {
+    const BoundedBody* answerBody = BoundedBody::Attach(reply, BoundedBody::documentCap);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, row, answerBody] {
+        // An answer beyond any course document's size ends like a cut connection.
         const bool failed = reply->error() != QNetworkReply::NoError;
-        const QByteArray answer = failed ? QByteArray() : reply->readAll();
+        const QByteArray answer = failed ? QByteArray() : answerBody->body();
         const int status = AppServer::Status(reply);
         reply->deleteLater();
         ApplyRefresh(status, failed, answer, row);
@@ -174,7 +162,8 @@ void CourseRefresh::StoreAnswer(const QByteArray& body, const CourseRecord& row,
 void CourseRefresh::Describe(const CourseRecord& row) {
     const QByteArray body = Envelope::CourseRefresh(ClientIdentity::Get(), row.lid, row.cid, row.sync);
     QNetworkReply* reply = AppServer::PostEnvelope(m_network, body);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, row] {
+    const BoundedBody* answerBody = BoundedBody::Attach(reply, BoundedBody::documentCap);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, row, answerBody] {
         reply->deleteLater();
         if (!AppServer::Accepted(reply)) return;
         // The course may have left the library while the answer was on its
@@ -184,7 +173,7 @@ void CourseRefresh::Describe(const CourseRecord& row) {
         CourseOpening o;
         o.info = CourseModel::ParseInfo(row.info);
         o.data = CourseModel::ParseData(row.data);
-        StoreAnswer(reply->readAll(), row, &o);
+        StoreAnswer(answerBody->body(), row, &o);
         // The pictures the library and the course page will show, in the
         // storage folder the course has now.
         if (UsableFolder(current.path)) {
@@ -216,14 +205,16 @@ void CourseRefresh::FetchImage(const QString& folder, const QString& name, std::
     m_pending.insert(target, {std::move(done)});
 
     QNetworkReply* reply = m_network->get(AppServer::Request(AppServer::ImageUrl(name), m_network));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, target] {
+    const BoundedBody* picture = BoundedBody::Attach(reply, BoundedBody::pictureCap);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, target, picture] {
         reply->deleteLater();
-        // Only a whole 2xx body is a picture; anything else leaves no file, so a
-        // later opening asks again. The file appears complete or not at all.
+        // Only a whole 2xx body within the picture cap is a picture; anything else
+        // leaves no file, so a later opening asks again. The file appears complete
+        // or not at all.
         if (AppServer::Accepted(reply)) {
             QSaveFile file(target);
             if (file.open(QIODevice::WriteOnly)) {
-                file.write(reply->readAll());
+                file.write(picture->body());
                 file.commit();
             }
         }
@@ -239,12 +230,6 @@ void CourseRefresh::ImageDone(const QString& target) {
 }
 
 void CourseRefresh::Images(const QString& folder, const QJsonArray& items) {
-    for (const QString& name : ImageNames(items))
+    for (const QString& name : CourseModel::ImageNames(items))
         FetchImage(folder, name);
-}
-
-QStringList CourseRefresh::ImageNames(const QJsonArray& items) {
-    QStringList names;
-    CollectImages(items, &names);
-    return names;
 }

@@ -82,13 +82,8 @@ public:
     // the "data" folder are refused: nothing is requested or written.
     void FetchImage(const QString& folder, const QString& name, std::function<void()> done = {});
 
-    // Fetches every picture that an item array names (see ImageNames).
+    // Fetches every picture that an item array names (CourseModel::ImageNames).
     void Images(const QString& folder, const QJsonArray& items);
-
-    // The picture names of an item array in the order they are fetched: for each
-    // element, those of its "items" first (depth first), then its "img", then the
-    // entries of its "imgs" at the even places 0, 2, 4... Empty names are left out.
-    static QStringList ImageNames(const QJsonArray& items);
 
     // Picture requests still running.
     int pendingImages() const { return m_pending.size(); }

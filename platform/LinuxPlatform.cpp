@@ -8,6 +8,7 @@
 #include <QDBusReply>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWidget>
@@ -26,6 +27,9 @@ LinuxPlatform::~LinuxPlatform() {
 QString LinuxPlatform::DataFolder() {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (dir.isEmpty() || !QDir().mkpath(dir)) return QString();
+    // It holds the install id, the only credential of the learner's requests: the
+    // learner's alone.
+    QFile::setPermissions(dir, OwnerOnly(QFile::permissions(dir)));
     return dir;
 }
 

@@ -39,6 +39,11 @@ Platform* Platform::setInstance(Platform* p) {
     return previous;
 }
 
+QFileDevice::Permissions Platform::OwnerOnly(QFileDevice::Permissions permissions) {
+    return permissions & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                          QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
 void Platform::EndProcess(int code) {
     std::fflush(nullptr);
     _exit(code);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QFileDevice>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -26,6 +27,10 @@ public:
     // thread's lock; a sink event arriving at that moment (any client starting
     // or stopping a stream) aborts the process inside libpulse.
     [[noreturn]] static void EndProcess(int code);
+
+    // The permissions with every right of the group and of others taken away; the
+    // owner's stay as they are.
+    static QFileDevice::Permissions OwnerOnly(QFileDevice::Permissions permissions);
 
     // Per-user application-local data folder, created when missing. Empty when
     // it cannot be created.

@@ -45,7 +45,8 @@ CourseTable::Added CourseTable::Add(const QByteArray& lid, const QByteArray& cid
     return Added::Added;
 }
 
-bool CourseTable::SetPath(const QByteArray& lid, const QByteArray& cid, const QString& path, QSqlError* error) {
+bool CourseTable::SetPath(const QByteArray& lid, const QByteArray& cid, const QString& path,
+                          QSqlError* error) {
     QSqlQuery q(QSqlDatabase::database());
     q.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
     q.addBindValue(path);
@@ -67,8 +68,17 @@ bool CourseTable::Remove(const QByteArray& lid, const QByteArray& cid, QSqlError
 }
 
 QByteArray CourseTable::Data(const QByteArray& lid, const QByteArray& cid) {
+    return Column("data", lid, cid);
+}
+
+QByteArray CourseTable::Info(const QByteArray& lid, const QByteArray& cid) {
+    return Column("info", lid, cid);
+}
+
+QByteArray CourseTable::Column(const char* name, const QByteArray& lid, const QByteArray& cid) {
+    // name is one of this class's own column names, never outside input.
     QSqlQuery q(QSqlDatabase::database());
-    q.prepare(QStringLiteral("SELECT data FROM courses WHERE lid = ? AND cid = ?"));
+    q.prepare(QStringLiteral("SELECT %1 FROM courses WHERE lid = ? AND cid = ?").arg(QLatin1String(name)));
     q.addBindValue(lid);
     q.addBindValue(cid);
     if (!q.exec() || !q.next()) return QByteArray();

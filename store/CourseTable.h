@@ -31,4 +31,9 @@ public:
     // The course's stored data (its "data" column); empty when the course is
     // not there or the query failed.
     static QByteArray Data(const QByteArray& lid, const QByteArray& cid);
+    // The course's stored description (its "info" column), alike.
+    static QByteArray Info(const QByteArray& lid, const QByteArray& cid);
+
+private:
+    static QByteArray Column(const char* name, const QByteArray& lid, const QByteArray& cid);
 };

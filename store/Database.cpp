@@ -56,6 +56,19 @@ bool Database::Open(const QString& folder, const QDateTime& now) {
                           ? QSqlDatabase::database(QSqlDatabase::defaultConnection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     if (!QDir().mkpath(folder)) return false;
+    // The folder and the file hold the install id, the only credential of the
+    // learner's requests: they are the learner's alone, whatever the umask says
+    // (SQLite gives its journal the file's mode).
+    // What the owner may do stays as it is (a folder or file made read-only is refused
+    // below).
+    QFile::setPermissions(folder, Platform::OwnerOnly(QFile::permissions(folder)));
+    const QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
+    if (!QFileInfo::exists(path)) {
+        QFile empty(path); // an empty file is an empty database
+        if (empty.open(QIODevice::WriteOnly))
+            empty.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    QFile::setPermissions(path, Platform::OwnerOnly(QFile::permissions(path)));
     // A file that can only be read (or a folder where SQLite cannot write its journal)
     // would open and then drop every position, report and setting without a word: it
     // counts as a database that cannot be opened.

@@ -260,6 +260,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<qint64>("sync"); // stored afterwards
         QTest::addColumn<bool>("userKept");
+        QTest::addColumn<bool>("answered"); // false: ended like a cut connection
 
         const QByteArray stamp8 = QByteArray::fromHex("0102030405060708");
         const QJsonObject goodCrs{{"info", QJsonObject{{"name", "New"}}}, {"data", QJsonArray{}}};
@@ -271,37 +272,37 @@ private Q_SLOTS:
         };
 
         QTest::newRow("invalid JSON") << Answer("11", R"({"crs": {"info": {"name": "New")") << 0
-                                      << "Stored name" << kStoredSync << true;
-        QTest::newRow("JSON array") << Answer("11", "[1, 2, 3]") << 0 << "Stored name" << kStoredSync << true;
-        QTest::newRow("JSON text") << Answer("11", "\"crs\"") << 0 << "Stored name" << kStoredSync << true;
-        QTest::newRow("empty body") << Answer("11", "") << 0 << "Stored name" << kStoredSync << true;
+                                      << "Stored name" << kStoredSync << true << true;
+        QTest::newRow("JSON array") << Answer("11", "[1, 2, 3]") << 0 << "Stored name" << kStoredSync << true << true;
+        QTest::newRow("JSON text") << Answer("11", "\"crs\"") << 0 << "Stored name" << kStoredSync << true << true;
+        QTest::newRow("empty body") << Answer("11", "") << 0 << "Stored name" << kStoredSync << true << true;
         QTest::newRow("binary body") << Answer("11", QByteArray("\x00\xff\xfe{\x01", 5)) << 0 << "Stored name"
-                                     << kStoredSync << true;
+                                     << kStoredSync << true << true;
         QTest::newRow("wrong types") << Answer("11",
                                                Json(QJsonObject{{"crs", QJsonObject{{"info", QJsonArray{1}},
                                                                                     {"data", QJsonObject{}}}},
                                                                 {"sec", 12345},
                                                                 {"lcn", QJsonObject{{"data", "text"}}}}))
-                                     << 0 << "Stored name" << kStoredSync << true;
+                                     << 0 << "Stored name" << kStoredSync << true << true;
         QTest::newRow("crs is a string") << Answer("11", R"({"crs":"x","sec":"AQIDBAUGBwg=","lcn":[]})") << 0
-                                         << "Stored name" << kStoredSync << true;
+                                         << "Stored name" << kStoredSync << true << true;
         QTest::newRow("100 MB body") << Answer("11", "[\"0123456789abcdef0123456789abcdef\",", 0,
                                                100 * 1024 * 1024 / 36)
-                                     << 0 << "Stored name" << kStoredSync << true;
+                                     << 0 << "Stored name" << kStoredSync << true << false;
         QTest::newRow("sec of 4 bytes")
-            << crsWith(B64(QByteArray::fromHex("01020304"))) << 0 << "New" << qint64(0) << false;
-        QTest::newRow("sec of 0 bytes") << crsWith(QString()) << 0 << "New" << qint64(0) << false;
-        QTest::newRow("sec not base64") << crsWith("@@not base64@@") << 0 << "New" << qint64(0) << false;
-        QTest::newRow("sec missing") << crsWith(QJsonValue::Undefined) << 0 << "New" << qint64(0) << false;
+            << crsWith(B64(QByteArray::fromHex("01020304"))) << 0 << "New" << qint64(0) << false << true;
+        QTest::newRow("sec of 0 bytes") << crsWith(QString()) << 0 << "New" << qint64(0) << false << true;
+        QTest::newRow("sec not base64") << crsWith("@@not base64@@") << 0 << "New" << qint64(0) << false << true;
+        QTest::newRow("sec missing") << crsWith(QJsonValue::Undefined) << 0 << "New" << qint64(0) << false << true;
         QTest::newRow("sec of 16 bytes")
-            << crsWith(B64(stamp8 + stamp8)) << 0 << "New" << qint64(0x0102030405060708LL) << false;
-        QTest::newRow("sec a number") << crsWith(1234) << 0 << "New" << qint64(0) << false;
-        QTest::newRow("status 300") << Answer("11", "{}", 300) << 300 << "" << kStoredSync << true;
-        QTest::newRow("status 399") << Answer("11", "{}", 399) << 399 << "" << kStoredSync << true;
-        QTest::newRow("status 600") << Answer("11", "{}", 600) << 600 << "" << kStoredSync << true;
+            << crsWith(B64(stamp8 + stamp8)) << 0 << "New" << qint64(0x0102030405060708LL) << false << true;
+        QTest::newRow("sec a number") << crsWith(1234) << 0 << "New" << qint64(0) << false << true;
+        QTest::newRow("status 300") << Answer("11", "{}", 300) << 300 << "" << kStoredSync << true << true;
+        QTest::newRow("status 399") << Answer("11", "{}", 399) << 399 << "" << kStoredSync << true << true;
+        QTest::newRow("status 600") << Answer("11", "{}", 600) << 600 << "" << kStoredSync << true << true;
         QTest::newRow("status 999 with a description")
             << Answer("11", Json(QJsonObject{{"crs", goodCrs}, {"sec", B64(stamp8)}}), 999) << 999 << ""
-            << kStoredSync << true;
+            << kStoredSync << true << true;
     }
     void refresh() {
         QFETCH(QByteArray, plan);
@@ -309,7 +310,10 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(qint64, sync);
         QFETCH(bool, userKept);
+        QFETCH(bool, answered);
         QVERIFY(Control("/faults", plan));
+        ResetPeak();
+        const qint64 peakBefore = PeakKib();
         const Row before = ReadRow();
 
         CourseRefresh refresh(m_nam.get());
@@ -330,7 +334,7 @@ private Q_SLOTS:
             QCOMPARE(opened.size(), 1);
             const CourseOpening o = opened[0][0].value<CourseOpening>();
             QCOMPARE(o.title, title);
-            QVERIFY(o.answered);
+            QCOMPARE(o.answered, answered);
         }
         QCOMPARE(after.sync, sync);
         if (title != "New") {
@@ -339,6 +343,9 @@ private Q_SLOTS:
         }
         QCOMPARE(UserRecords::Load(kLid).value("exams").toArray() == QJsonArray{"kept"}, userKept);
         QCOMPARE(StrayFiles(), QStringList());
+        // A body beyond any course document's size is never held whole.
+        if (kPeakMeaningful && !answered)
+            QVERIFY2(PeakKib() - peakBefore < kBodyHeldKib, qPrintable(QString::number(PeakKib() - peakBefore)));
     }
 
     // Picture names that are paths, and markup in every text field: pictures are only

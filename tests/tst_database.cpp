@@ -5,9 +5,12 @@
 #include "store/Database.h"
 #include "store/Settings.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -78,8 +81,17 @@ private Q_SLOTS:
     void createsSchemaOnFirstStart() {
         QTemporaryDir dir;
         const QString folder = dir.filePath("a/b/Tarsilo");
-        QVERIFY(Database::Open(folder));
+        const mode_t umask = ::umask(022); // the usual one: group and others may read
+        const bool opened = Database::Open(folder);
+        ::umask(umask);
+        QVERIFY(opened);
         QVERIFY(QFile::exists(folder + "/vl5.db"));
+        // The folder and the file hold the install id: the learner's alone.
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(folder) & others, QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(folder + "/vl5.db") & others, QFileDevice::Permissions());
+        QVERIFY(QFileInfo(folder + "/vl5.db").isWritable());
         QCOMPARE(Column("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' "
                         "ORDER BY name"),
                  QStringList({"configs", "courses", "downloads", "metas", "uploads"}));

@@ -3,6 +3,7 @@
 // ones included) and applied to a real database file, picture names, and the
 // version answers.
 #include "TestMain.h"
+#include "model/CourseModel.h"
 #include "net/AppServer.h"
 #include "net/ClientIdentity.h"
 #include "net/CourseRefresh.h"
@@ -375,7 +376,7 @@ private Q_SLOTS:
             {"img":"e","imgs":"not an array"}
         ])")
                                      .array();
-        QCOMPARE(CourseRefresh::ImageNames(items), (QStringList{"c", "c1", "c2", "b", "a", "d1", "d2", "e"}));
+        QCOMPARE(CourseModel::ImageNames(items), (QStringList{"c", "c1", "c2", "b", "a", "d1", "d2", "e"}));
     }
 
     void addresses() {

@@ -2,6 +2,8 @@
 // search and management menu, adding a course, the course page's rows,
 // segments, selection, search and media menu, and the panel's switching.
 #include "TestMain.h"
+#include "course/FittedPicture.h"
+#include "widgets/PictureFile.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/Spinner.h"
 #include "widgets/IconButton.h"
@@ -23,7 +25,9 @@
 #include "store/Database.h"
 #include "store/Settings.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QLabel>
@@ -426,30 +430,35 @@ private Q_SLOTS:
     }
 
     // "Delete Files" takes the course's own files (its media files by item id,
-    // both variants, and its pictures) and the folder only when that leaves it
-    // empty: a course kept in a shared folder leaves the user's files alone.
+    // both variants, and the pictures it names) and a folder only when that leaves
+    // it empty: a course kept in a folder of the user's (Documents, say, with a
+    // "data" folder of its own) leaves the user's files alone.
     void deleteFilesKeepsRow_data() {
         QTest::addColumn<QStringList>("others");
         QTest::newRow("own folder") << QStringList{};
-        QTest::newRow("shared folder") << QStringList{"notes.txt", "5ee7a1d0c0ffee0000000099.velo"};
+        QTest::newRow("shared folder") << QStringList{"notes.txt", "5ee7a1d0c0ffee0000000099.velo",
+                                                      "data/thesis.odt", "data/photos/2019.jpg"};
     }
     void deleteFilesKeepsRow() {
         QFETCH(QStringList, others);
         const QString folder = m_dir.filePath("course1");
         QDir(folder).removeRecursively();
-        QVERIFY(QDir().mkpath(folder + "/data"));
+        QVERIFY(QDir().mkpath(folder + "/data/photos"));
+        if (others.isEmpty()) QVERIFY(QDir(folder + "/data/photos").removeRecursively());
         const auto touch = [](const QString& path) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("x");
         };
-        const QStringList own = {Hex(1) + ".velo", Hex(1) + "L.velo", Hex(2) + ".velo", "data/cover.png"};
+        const QStringList own = {Hex(1) + ".velo", Hex(1) + "L.velo", Hex(2) + ".velo", "data/cover.png",
+                                 "data/poster.png"};
         for (const QString& name : own + others)
             touch(folder + "/" + name);
-        AddRow(1, Info("One"), folder, 1);
+        AddRow(1, QJsonDocument(QJsonObject{{"name", "One"}, {"img", "cover.png"}}).toJson(), folder, 1);
         QSqlQuery q(QSqlDatabase::database());
         q.prepare("UPDATE courses SET data = ?");
-        q.addBindValue(QJsonDocument(Data({"vid", "seg", "aud", "txt"})).toJson(QJsonDocument::Compact));
+        q.addBindValue(
+            QJsonDocument(Data({"vid:img=poster.png", "seg", "aud", "txt"})).toJson(QJsonDocument::Compact));
         QVERIFY(q.exec());
         LibraryPage page(&m_win);
         QVERIFY(page.Reload());
@@ -464,6 +473,36 @@ private Q_SLOTS:
             QVERIFY2(QFile::exists(folder + "/" + name), qPrintable(name));
         QCOMPARE(QDir(folder).exists(), !others.isEmpty());
         QCOMPARE(CountRows(), 1);
+    }
+
+    // Course pictures are files the server chose: one that announces a picture of
+    // gigabytes in its header, or weighs more than any course picture, is refused
+    // before anything is decoded, like an unreadable one.
+    void picturesWithinBounds_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("shown");
+        QImage small(64, 48, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && small.save(&buffer, "PNG"));
+        QTest::newRow("a picture") << png << true;
+        QTest::newRow("100000 x 100000 announced") << QByteArray("P6\n100000 100000\n255\n") + png << false;
+        QTest::newRow("9000 x 16 announced") << QByteArray("P6\n9000 16\n255\n") + QByteArray(9000 * 16 * 3, 'x')
+                                            << false;
+        QTest::newRow("9 MiB") << png + QByteArray(9 * 1024 * 1024, '\0') << false;
+        QTest::newRow("not a picture") << QByteArray("<svg") << false;
+    }
+    void picturesWithinBounds() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, shown);
+        const QString path = m_dir.filePath("picture");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+        QCOMPARE(!PictureFile::Read(path).isNull(), shown);
+        FittedPicture label(path);
+        QCOMPARE(label.pixmap(Qt::ReturnByValue).isNull(), !shown);
     }
 
     // "Delete Files" removes a whole folder: only a course's own folder.

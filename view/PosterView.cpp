@@ -1,6 +1,7 @@
 #include "view/PosterView.h"
 
 #include "model/CourseModel.h"
+#include "widgets/PictureFile.h"
 
 #include <QImage>
 #include <QPainter>
@@ -26,7 +27,11 @@ void PosterView::SetFolder(const QDir& folder) {
 
 void PosterView::SetImage(const QString& name) {
     // Picture names come from the server: they never leave the folder.
-    if (name.isEmpty() || !CourseModel::IsSafeImageName(name) || !m_poster.load(m_folder.filePath(name))) {
+    if (!name.isEmpty() && CourseModel::IsSafeImageName(name))
+        m_poster = QPixmap::fromImage(PictureFile::Read(m_folder.filePath(name)));
+    else
+        m_poster = QPixmap();
+    if (m_poster.isNull()) {
         m_poster = QPixmap();
         m_blurred = QPixmap();
         hide();
