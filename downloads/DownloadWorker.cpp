@@ -166,18 +166,13 @@ void DownloadWorker::Receive() {
     }
     QByteArray data = reply->readAll();
     if (data.isEmpty()) return;
-    switch (m_overlap.Take(data)) {
-    case ContentOverlap::State::Refuted:
+    if (m_overlap.Take(data) == ContentOverlap::State::Refuted) {
         // It does not start where it was asked to: none of it is written.
         m_verdict = Verdict::Rejected;
         reply->abort();
         return;
-    case ContentOverlap::State::Checking:
-        return;
-    case ContentOverlap::State::Proven:
-        if (data.isEmpty()) return;
-        break;
     }
+    if (data.isEmpty()) return; // all of it was the overlap
     // An answer without a length may run on past the file's end: that part is dropped.
     const qint64 room = ContentAnswer::Room(m_file.pos(), data.size(), m_expected);
     const qint64 written = room > 0 ? m_file.write(data.constData(), room) : 0;

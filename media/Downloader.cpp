@@ -236,18 +236,13 @@ void Downloader::OnChunk() {
     SetStatus(QString());
     QByteArray data = reply->readAll();
     if (data.isEmpty()) return;
-    switch (m_overlap.Take(data)) {
-    case ContentOverlap::State::Refuted:
+    if (m_overlap.Take(data) == ContentOverlap::State::Refuted) {
         // It does not start where it was asked to: none of it is written.
         m_verdict = Verdict::Rejected;
         reply->abort();
         return;
-    case ContentOverlap::State::Checking:
-        return;
-    case ContentOverlap::State::Proven:
-        if (data.isEmpty()) return;
-        break;
     }
+    if (data.isEmpty()) return; // all of it was the overlap
     qint64 room;
     {
         QMutexLocker l(&m_fileLock);

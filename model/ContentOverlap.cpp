@@ -10,6 +10,7 @@ void ContentOverlap::Expect(const QByteArray& expected) {
 }
 
 ContentOverlap::State ContentOverlap::Take(QByteArray& data) {
+    if (m_state == State::Refuted) data.clear();
     if (m_state != State::Checking) return m_state;
     const int n = std::min(data.size(), m_expected.size() - m_matched);
     if (std::memcmp(data.constData(), m_expected.constData() + m_matched, size_t(n)) != 0) {

@@ -18,8 +18,9 @@ public:
 
     // A new answer, whose first bytes must be `expected` (empty: nothing to prove).
     void Expect(const QByteArray& expected);
-    // The answer's next bytes. While the overlap is being compared they are used up;
-    // once it is proven, `data` keeps only what follows it (what may be written).
+    // The answer's next bytes. What belongs to the overlap is compared and taken out
+    // of `data`, which keeps only what follows it: what may be written once proven
+    // (nothing while checking, nothing ever once refuted).
     State Take(QByteArray& data);
     State state() const { return m_state; }
 

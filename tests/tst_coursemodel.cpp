@@ -2,6 +2,7 @@
 // image names and the small text helpers.
 #include <QtTest>
 
+#include "model/ContentOverlap.h"
 #include "model/CourseModel.h"
 
 namespace {
@@ -62,6 +63,54 @@ QByteArray Data(const QStringList& items) {
 class TestCourseModel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A resumed answer arrives in chunks of any size: the overlap is compared across
+    // them, what follows it is handed on once the whole overlap matched, and one
+    // differing byte refutes the answer for good.
+    void contentOverlap_data() {
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("chunk");
+        QTest::addColumn<int>("state"); // after the whole answer
+        QTest::addColumn<QByteArray>("written");
+        const int proven = int(ContentOverlap::State::Proven), refuted = int(ContentOverlap::State::Refuted),
+                  checking = int(ContentOverlap::State::Checking);
+        QTest::newRow("nothing to prove")
+            << QByteArray() << QByteArray("abc") << 2 << proven << QByteArray("abc");
+        QTest::newRow("overlap then the rest, one chunk")
+            << QByteArray("wxyz") << QByteArray("wxyzabc") << 100 << proven << QByteArray("abc");
+        QTest::newRow("overlap split over chunks")
+            << QByteArray("wxyz") << QByteArray("wxyzabc") << 3 << proven << QByteArray("abc");
+        QTest::newRow("one byte a chunk")
+            << QByteArray("wxyz") << QByteArray("wxyzabc") << 1 << proven << QByteArray("abc");
+        QTest::newRow("differs in the second chunk")
+            << QByteArray("wxyz") << QByteArray("wxyQabc") << 3 << refuted << QByteArray();
+        QTest::newRow("the file from its start")
+            << QByteArray("wxyz") << QByteArray("abcdwxyz") << 2 << refuted << QByteArray();
+        QTest::newRow("ends inside the overlap")
+            << QByteArray("wxyz") << QByteArray("wx") << 1 << checking << QByteArray();
+    }
+    void contentOverlap() {
+        QFETCH(QByteArray, expected);
+        QFETCH(QByteArray, answer);
+        QFETCH(int, chunk);
+        QFETCH(int, state);
+        QFETCH(QByteArray, written);
+        ContentOverlap overlap;
+        overlap.Expect(expected);
+        QByteArray out;
+        for (int i = 0; i < answer.size(); i += chunk) {
+            QByteArray data = answer.mid(i, chunk);
+            if (overlap.Take(data) == ContentOverlap::State::Proven)
+                out += data;
+            else
+                QVERIFY(data.isEmpty());
+        }
+        QCOMPARE(int(overlap.state()), state);
+        QCOMPARE(out, written);
+        QCOMPARE(ContentOverlap::From(0), qint64(0));
+        QCOMPARE(ContentOverlap::From(ContentOverlap::span + 10), qint64(10));
+    }
+
     void listing_data();
     void listing();
     void invalidDocumentsListNothing();
