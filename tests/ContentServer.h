@@ -20,6 +20,7 @@ namespace media_test {
 
 struct LoggedRequest {
     QString label; // dl<N>
+    QString scheme;
     QUrlQuery query;
     int status = 0;
     qint64 time = 0;
@@ -72,7 +73,8 @@ public:
         for (const QByteArray& line : Control("/log").split('\n')) {
             const QJsonObject o = QJsonDocument::fromJson(line).object();
             if (o.isEmpty() || !o.value("label").toString().startsWith("dl")) continue;
-            out.append({o.value("label").toString(), QUrlQuery(o.value("query").toString()),
+            out.append({o.value("label").toString(), o.value("scheme").toString(),
+                        QUrlQuery(o.value("query").toString()),
                         o.value("status").toInt(), qint64(o.value("time").toDouble())});
         }
         std::stable_sort(out.begin(), out.end(),

@@ -139,6 +139,7 @@ void TestDownloader::fillsFileAndResumes() {
     const auto log = m_server.Log();
     QCOMPARE(log.size(), 1);
     QCOMPARE(log[0].label, QString("dl0"));
+    QCOMPARE(log[0].scheme, QString("https"));
     QCOMPARE(log[0].query.queryItemValue("bytes"), QString::number(ContentOverlap::From(present)));
     QCOMPARE(log[0].query.queryItemValue("r"), QString("0"));
     QCOMPARE(log[0].query.queryItemValue("f"), QString("3"));
@@ -240,8 +241,10 @@ void TestDownloader::status500KeepsBytesUnlessTwoHostsAgree() {
     QVERIFY(LocalBytes() == m_content);
     if (!stale) QCOMPARE(least, qint64(present));
     QStringList seen;
-    for (const auto& r : m_server.Log())
+    for (const auto& r : m_server.Log()) {
+        QCOMPARE(r.scheme, QString("https"));
         seen << r.label + ' ' + r.query.queryItemValue("bytes");
+    }
     QCOMPARE(seen, requests);
 }
 
