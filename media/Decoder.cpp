@@ -9,6 +9,8 @@
 #include <QVariant>
 
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -207,6 +209,13 @@ void Decoder::PlayRoutine(const CourseRow& item, int resumeSecond) {
         Loop();
     } catch (const PlayFailure& e) {
         if (!m_stop && e.code != 0) Q_EMIT Error(e.code, e.detail, e.text);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out in a container of ours (the Player's queue, a
+        // string): the play ends with its number, like a failed FFmpeg
+        // allocation. Everything it holds is freed below as after any failure.
+        if (!m_stop) Q_EMIT Error(PlayFailure::outOfMemory, AVERROR(ENOMEM));
+    } catch (const std::length_error&) {
+        if (!m_stop) Q_EMIT Error(PlayFailure::outOfMemory, AVERROR(ENOMEM));
     }
     CloseAll();
     Q_EMIT Closed(item.id);
@@ -249,7 +258,7 @@ void Decoder::OpenMedia() {
         throw PlayFailure(601);
     }
     const int opened = m_reader.Open(m_io);
-    if (opened < 0) Raise(opened == AVERROR(ENOMEM) ? 600 : 602, opened);
+    if (opened < 0) Raise(opened == AVERROR(ENOMEM) ? PlayFailure::outOfMemory : 602, opened);
     AVFormatContext* format = m_reader.Format();
     m_duration = int(format->duration / 1000000);
     for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -263,6 +272,7 @@ void Decoder::OpenMedia() {
     m_packet.reset(av_packet_alloc());
     m_frame.reset(av_frame_alloc());
     m_filtered.reset(av_frame_alloc());
+    if (!m_packet || !m_frame || !m_filtered) throw PlayFailure::OutOfMemory();
 }
 
 void Decoder::SetUpAudio(AVStream* stream) {
@@ -276,51 +286,15 @@ void Decoder::SetUpAudio(AVStream* stream) {
     if (r < 0) throw PlayFailure(642, r);
     if ((r = avcodec_open2(m_audioCodec.get(), codec, nullptr)) < 0) throw PlayFailure(643, r);
 
-    m_audioGraph.reset(avfilter_graph_alloc());
-    if (!m_audioGraph) throw PlayFailure(644);
-    m_audioGraph->nb_threads = 1;
-    AVFilterGraph* g = m_audioGraph.get();
-    auto make = [g](const char* filter, const char* name, int createCode) {
-        AVFilterContext* c = avfilter_graph_alloc_filter(g, avfilter_get_by_name(filter), name);
-        if (!c) throw PlayFailure(createCode);
-        return c;
-    };
-    auto init = [](AVFilterContext* c, const QString& args, int code) {
-        const int r = avfilter_init_str(c, args.isNull() ? nullptr : args.toUtf8().constData());
-        if (r < 0) throw PlayFailure(code, r);
-    };
-
-    // The source needs a channel mask; streams that name only a count get
-    // the usual layout for that count.
-    AVChannelLayout layout{};
-    if (m_audioCodec->ch_layout.order == AV_CHANNEL_ORDER_NATIVE)
-        av_channel_layout_copy(&layout, &m_audioCodec->ch_layout);
-    else
-        av_channel_layout_default(&layout, std::max(1, m_audioCodec->ch_layout.nb_channels));
-    const int channels = layout.nb_channels;
-    const quint64 mask = layout.u.mask;
-    av_channel_layout_uninit(&layout);
-
-    m_ain = make("abuffer", "ain", 645);
-    init(m_ain,
-         QString("sample_rate=%1:sample_fmt=%2:channel_layout=0x%3:time_base=%4/%5")
-             .arg(m_audioCodec->sample_rate)
-             .arg(av_get_sample_fmt_name(m_audioCodec->sample_fmt))
-             .arg(mask, 0, 16)
-             .arg(stream->time_base.num)
-             .arg(stream->time_base.den),
-         646);
-    AVFilterContext* atempo = make("atempo", "atempo", 647);
-    init(atempo, "tempo=" + number(m_rate), 648);
-    AVFilterContext* avolume = make("volume", "avolume", 649);
-    init(avolume, "volume=" + number((settings().aamp + 1) * m_gain), 650);
+    const AudioSource source{m_audioCodec->sample_rate, int(m_audioCodec->sample_fmt),
+                             SourceMask(m_audioCodec->ch_layout)};
 
     // Output format: the device's preference, adjusted by the audio settings.
     const Settings& s = settings();
     const QAudioDeviceInfo device = outputDevice(s.adevice);
     QAudioFormat format = device.preferredFormat();
     format.setCodec("audio/pcm");
-    format.setChannelCount(s.amono ? 1 : channels);
+    format.setChannelCount(s.amono ? 1 : std::max(1, av_popcount64(source.mask)));
     if (s.arate != 0) format.setSampleRate(s.arate);
     if (s.asample == "Int16") {
         format.setSampleType(QAudioFormat::SignedInt);
@@ -354,25 +328,73 @@ void Decoder::SetUpAudio(AVStream* stream) {
         break;
     }
     format.setByteOrder(QAudioFormat::LittleEndian);
+    m_outFormat = format;
+    m_outSampleFormat = fmtName;
 
+    BuildAudioGraph(source);
+    m_player->Start(device, format);
+}
+
+quint64 Decoder::SourceMask(const AVChannelLayout& layout) {
+    // The source needs a channel mask; streams that name only a count get
+    // the usual layout for that count (none for counts without one: 0).
+    if (layout.order == AV_CHANNEL_ORDER_NATIVE) return layout.u.mask;
+    AVChannelLayout usual{};
+    av_channel_layout_default(&usual, std::max(1, layout.nb_channels));
+    const quint64 mask = usual.order == AV_CHANNEL_ORDER_NATIVE ? usual.u.mask : 0;
+    av_channel_layout_uninit(&usual);
+    return mask;
+}
+
+void Decoder::BuildAudioGraph(const AudioSource& source) {
+    m_audioSource = AudioSource(); // until this graph is whole
+    m_ain = m_aout = nullptr;
+    m_audioGraph.reset(avfilter_graph_alloc());
+    if (!m_audioGraph) throw PlayFailure(644);
+    m_audioGraph->nb_threads = 1;
+    AVFilterGraph* g = m_audioGraph.get();
+    auto make = [g](const char* filter, const char* name, int createCode) {
+        AVFilterContext* c = avfilter_graph_alloc_filter(g, avfilter_get_by_name(filter), name);
+        if (!c) throw PlayFailure(createCode);
+        return c;
+    };
+    auto init = [](AVFilterContext* c, const QString& args, int code) {
+        const int r = avfilter_init_str(c, args.isNull() ? nullptr : args.toUtf8().constData());
+        if (r < 0) throw PlayFailure(code, r);
+    };
+
+    m_ain = make("abuffer", "ain", 645);
+    if (source.mask == 0) throw PlayFailure(646, AVERROR(EINVAL)); // a channel count with no layout
+    init(m_ain,
+         QString("sample_rate=%1:sample_fmt=%2:channel_layout=0x%3:time_base=%4/%5")
+             .arg(source.rate)
+             .arg(av_get_sample_fmt_name(AVSampleFormat(source.format)))
+             .arg(source.mask, 0, 16)
+             .arg(m_audioStream->time_base.num)
+             .arg(m_audioStream->time_base.den),
+         646);
+    AVFilterContext* atempo = make("atempo", "atempo", 647);
+    init(atempo, "tempo=" + number(m_rate), 648);
+    AVFilterContext* avolume = make("volume", "avolume", 649);
+    init(avolume, "volume=" + number((settings().aamp + 1) * m_gain), 650);
     AVFilterContext* aformat = make("aformat", "aformat", 651);
     init(aformat,
          QString("sample_rates=%1:sample_fmts=%2:channel_layouts=%3c")
-             .arg(format.sampleRate())
-             .arg(fmtName)
-             .arg(format.channelCount()),
+             .arg(m_outFormat.sampleRate())
+             .arg(m_outSampleFormat)
+             .arg(m_outFormat.channelCount()),
          652);
     m_aout = make("abuffersink", "aout", 653);
     init(m_aout, QString(), 654);
 
+    int r;
     if ((r = avfilter_link(m_ain, 0, atempo, 0)) < 0) throw PlayFailure(655, r);
     if ((r = avfilter_link(atempo, 0, avolume, 0)) < 0) throw PlayFailure(656, r);
     if ((r = avfilter_link(avolume, 0, aformat, 0)) < 0) throw PlayFailure(657, r);
     if ((r = avfilter_link(aformat, 0, m_aout, 0)) < 0) throw PlayFailure(658, r);
     if ((r = avfilter_graph_config(g, nullptr)) < 0) throw PlayFailure(659, r);
     av_buffersink_set_frame_size(m_aout, unsigned(soundFrameSamples));
-
-    m_player->Start(device, format);
+    m_audioSource = source;
 }
 
 void Decoder::SetUpVideo(AVStream* stream) {
@@ -388,6 +410,17 @@ void Decoder::SetUpVideo(AVStream* stream) {
     if ((r = avcodec_open2(m_videoCodec.get(), codec, nullptr)) < 0) throw PlayFailure(613, r);
 
     m_gpu = settings().GpuSurface();
+    BuildVideoGraph(VideoSourceOf(m_videoCodec->width, m_videoCodec->height, int(m_videoCodec->pix_fmt),
+                                  m_videoCodec->sample_aspect_ratio));
+}
+
+Decoder::VideoSource Decoder::VideoSourceOf(int width, int height, int format, AVRational sar) {
+    return VideoSource{width, height, format, sar.num > 0 && sar.den > 0 ? sar : AVRational{1, 1}};
+}
+
+void Decoder::BuildVideoGraph(const VideoSource& source) {
+    m_videoSource = VideoSource(); // until this graph is whole
+    m_vin = m_vout = nullptr;
     m_planar = false;
     m_videoGraph.reset(avfilter_graph_alloc());
     if (!m_videoGraph) throw PlayFailure(614);
@@ -396,18 +429,17 @@ void Decoder::SetUpVideo(AVStream* stream) {
     // Scaling and conversion run in 4 slices; the GPU path does neither.
     g->nb_threads = m_gpu ? 1 : 4;
 
+    int r;
     m_vin = avfilter_graph_alloc_filter(g, avfilter_get_by_name("buffer"), "vin");
     if (!m_vin) throw PlayFailure(615);
-    const AVRational sar =
-        m_videoCodec->sample_aspect_ratio.num ? m_videoCodec->sample_aspect_ratio : AVRational{1, 1};
     const QString vinArgs = QString("width=%1:height=%2:pix_fmt=%3:sar=%4/%5:time_base=%6/%7")
-                                .arg(m_videoCodec->width)
-                                .arg(m_videoCodec->height)
-                                .arg(int(m_videoCodec->pix_fmt))
-                                .arg(sar.num)
-                                .arg(sar.den)
-                                .arg(stream->time_base.num)
-                                .arg(stream->time_base.den);
+                                .arg(source.width)
+                                .arg(source.height)
+                                .arg(source.format)
+                                .arg(source.sar.num)
+                                .arg(source.sar.den)
+                                .arg(m_videoStream->time_base.num)
+                                .arg(m_videoStream->time_base.den);
     if ((r = avfilter_init_str(m_vin, vinArgs.toUtf8().constData())) < 0) throw PlayFailure(616, r);
     m_vout = avfilter_graph_alloc_filter(g, avfilter_get_by_name("buffersink"), "vout");
     if (!m_vout) throw PlayFailure(623);
@@ -423,7 +455,7 @@ void Decoder::SetUpVideo(AVStream* stream) {
         vscale->thread_type = AVFILTER_THREAD_SLICE;
         // The size is worked out here (aspect kept, rounded for the scaler's
         // fast paths) rather than by the filter, which would keep odd widths.
-        const QSize out = ScaledSize(m_videoCodec->width, m_videoCodec->height, m_outWidth, m_outHeight);
+        const QSize out = ScaledSize(source.width, source.height, m_outWidth, m_outHeight);
         const QString scaleArgs =
             QString("w=%1:h=%2:flags=%3").arg(out.width()).arg(out.height()).arg(scalers[quality - 1]);
         if ((r = avfilter_init_str(vscale, scaleArgs.toUtf8().constData())) < 0) throw PlayFailure(626, r);
@@ -435,15 +467,16 @@ void Decoder::SetUpVideo(AVStream* stream) {
         // the graph planar and the surface converts the picture it paints, so
         // the queue holds 12 bits a pixel rather than 32 and a picture
         // replaced before its painting is never converted.
-        const bool planar = m_videoCodec->pix_fmt == AV_PIX_FMT_YUV420P;
-        m_planar = planar;
+        const bool planar = source.format == AV_PIX_FMT_YUV420P;
         if ((r = avfilter_init_str(vformat, planar ? "pix_fmts=yuv420p" : "pix_fmts=rgb32")) < 0)
             throw PlayFailure(627, r);
         if ((r = avfilter_link(m_vin, 0, vscale, 0)) < 0) throw PlayFailure(628, r);
         if ((r = avfilter_link(vscale, 0, vformat, 0)) < 0) throw PlayFailure(629, r);
         if ((r = avfilter_link(vformat, 0, m_vout, 0)) < 0) throw PlayFailure(630, r);
+        m_planar = planar;
     }
     if ((r = avfilter_graph_config(g, nullptr)) < 0) throw PlayFailure(632, r);
+    m_videoSource = source;
 }
 
 QSize Decoder::ScaledSize(int videoWidth, int videoHeight, int areaWidth, int areaHeight) {
@@ -473,7 +506,7 @@ void Decoder::Loop() {
         // Each flag is taken (cleared) before its value is read: a request
         // that arrives while a command is sent sets it again for the next round.
         if (m_resizeRequested.exchange(false) && m_videoStream && !m_gpu) {
-            const QSize out = ScaledSize(m_videoCodec->width, m_videoCodec->height, m_outWidth, m_outHeight);
+            const QSize out = ScaledSize(m_videoSource.width, m_videoSource.height, m_outWidth, m_outHeight);
             int r = avfilter_graph_send_command(m_videoGraph.get(), "vscale", "w",
                                                 QByteArray::number(out.width()).constData(), nullptr, 0, 0);
             if (r < 0) throw PlayFailure(702, r);
@@ -552,15 +585,43 @@ void Decoder::OnAudio(AVPacket* packet) {
         Q_EMIT Playing(second, m_afterSeek);
         m_afterSeek = false;
     }
-    const int added = av_buffersrc_add_frame_flags(
-        m_ain, m_frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
-    av_frame_unref(m_frame.get());
-    if (added < 0) return;
-    while (av_buffersink_get_frame(m_aout, m_filtered.get()) >= 0) {
-        AVFrame* out = av_frame_alloc();
-        av_frame_move_ref(out, m_filtered.get());
-        m_player->Enqueue(out); // the Player's queue owns it
+    // The graph takes frames without checking them against what its source
+    // was built for (a frame of another layout order but the same channels
+    // would be refused), so they are checked here: a stream may change its
+    // channels, rate or sample format in the middle (AAC switches between
+    // one and two channels by the elements of its frames), and the graph is
+    // then built again for the new frames. The sound output keeps its format.
+    AVFrame* frame = m_frame.get();
+    const AudioSource source{frame->sample_rate, frame->format, SourceMask(frame->ch_layout)};
+    if (!(source == m_audioSource)) {
+        FlushAudioGraph();
+        BuildAudioGraph(source);
     }
+    if (frame->ch_layout.order != AV_CHANNEL_ORDER_NATIVE) {
+        av_channel_layout_uninit(&frame->ch_layout);
+        av_channel_layout_from_mask(&frame->ch_layout, source.mask);
+    }
+    const int added =
+        av_buffersrc_add_frame_flags(m_ain, frame, AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
+    av_frame_unref(frame);
+    if (added < 0) return;
+    QueueAudioFrames();
+}
+
+void Decoder::QueueAudioFrames() {
+    while (av_buffersink_get_frame(m_aout, m_filtered.get()) >= 0) {
+        FramePtr out(av_frame_alloc());
+        if (!out) throw PlayFailure::OutOfMemory();
+        av_frame_move_ref(out.get(), m_filtered.get());
+        m_player->Enqueue(out.release()); // the Player's queue owns it
+    }
+}
+
+void Decoder::FlushAudioGraph() {
+    // The sound the old graph still holds (atempo works in blocks) goes out
+    // before the new graph's.
+    if (!m_ain || av_buffersrc_add_frame_flags(m_ain, nullptr, 0) < 0) return;
+    QueueAudioFrames();
 }
 
 void Decoder::OnVideo(AVPacket* packet) {
@@ -616,14 +677,21 @@ void Decoder::QueueVideoFrame() {
         av_frame_unref(m_frame.get());
         return;
     }
+    // As with sound, frames are checked here against what the graph was
+    // built for: a stream whose pictures change size or pixel format gets a
+    // graph built again for them.
+    const VideoSource source =
+        VideoSourceOf(m_frame->width, m_frame->height, m_frame->format, m_frame->sample_aspect_ratio);
+    if (!(source == m_videoSource)) BuildVideoGraph(source);
     const int added = av_buffersrc_add_frame_flags(
         m_vin, m_frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
     av_frame_unref(m_frame.get());
     if (added < 0) throw PlayFailure(713, added);
     if (av_buffersink_get_frame(m_vout, m_filtered.get()) >= 0) {
-        AVFrame* out = av_frame_alloc();
-        av_frame_move_ref(out, m_filtered.get());
-        m_player->Enqueue(out); // the Player's queue owns it
+        FramePtr out(av_frame_alloc());
+        if (!out) throw PlayFailure::OutOfMemory();
+        av_frame_move_ref(out.get(), m_filtered.get());
+        m_player->Enqueue(out.release()); // the Player's queue owns it
     }
 }
 
@@ -657,6 +725,8 @@ void Decoder::CloseAll() {
     m_audioGraph.reset();
     m_videoGraph.reset();
     m_ain = m_aout = m_vin = m_vout = nullptr;
+    m_audioSource = AudioSource();
+    m_videoSource = VideoSource();
     m_audioStream = m_videoStream = nullptr;
     m_reader.Close();
     if (m_io) {

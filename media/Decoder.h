@@ -5,6 +5,7 @@
 #include "media/Player.h"
 #include "media/VeloReader.h"
 
+#include <QAudioFormat>
 #include <QFile>
 #include <QMetaType>
 #include <QMutex>
@@ -130,6 +131,33 @@ private:
     void OpenMedia();
     void SetUpAudio(AVStream* stream);
     void SetUpVideo(AVStream* stream);
+    // What a filter graph's source was built for; a frame that differs gets
+    // the graph built again (Build*Graph), with the same output.
+    struct AudioSource {
+        int rate = 0;
+        int format = -1;
+        quint64 mask = 0; // channel layout (native order)
+        bool operator==(const AudioSource& o) const {
+            return rate == o.rate && format == o.format && mask == o.mask;
+        }
+    };
+    struct VideoSource {
+        int width = 0, height = 0;
+        int format = -1;
+        AVRational sar{1, 1};
+        bool operator==(const VideoSource& o) const {
+            return width == o.width && height == o.height && format == o.format && sar.num == o.sar.num &&
+                   sar.den == o.sar.den;
+        }
+    };
+    // The channel mask a layout plays as: its own, or the usual one for its
+    // count (0 when that count has none).
+    static quint64 SourceMask(const AVChannelLayout& layout);
+    static VideoSource VideoSourceOf(int width, int height, int format, AVRational sar);
+    void BuildAudioGraph(const AudioSource& source);
+    void BuildVideoGraph(const VideoSource& source);
+    void FlushAudioGraph();
+    void QueueAudioFrames(); // what the audio graph yields, into the Player's queue
     void Loop();
     void DoSeek();
     void OnAudio(AVPacket* packet);
@@ -182,6 +210,10 @@ private:
     AVFilterContext* m_aout = nullptr;
     AVFilterContext* m_vin = nullptr;
     AVFilterContext* m_vout = nullptr;
+    AudioSource m_audioSource; // of the audio graph as it stands
+    VideoSource m_videoSource;
+    QAudioFormat m_outFormat;         // the sound output's, fixed for the play
+    const char* m_outSampleFormat = "s16"; // the same, by FFmpeg's name
     PacketPtr m_packet;
     FramePtr m_frame, m_filtered;
     // Set by the Decoder thread before the play's first picture is queued;

@@ -1,4 +1,5 @@
 #include "media/Player.h"
+#include "media/PlayFailure.h"
 #include "media/QtAudioSink.h"
 
 #include <QMetaMethod>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <chrono>
+#include <new>
 #include <vector>
 
 namespace {
@@ -262,11 +264,40 @@ void Player::SpacePaint(AudioSink& sink) {
 }
 
 void Player::run() {
+    std::unique_ptr<AudioSink> sink;
+    int code = 4; // the sound device failed, with its error number
+    int failure = 0;
+    try {
+        failure = Feed(sink);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out (the FIFO, the pictures waiting): the play ends
+        // with its number, as in the Decoder's thread.
+        code = PlayFailure::outOfMemory;
+        failure = AVERROR(ENOMEM);
+    }
+
+    if (failure) {
+        if (m_ownerStop) *m_ownerStop = true;
+        {
+            QMutexLocker locker(&m_lock);
+            m_running = false;
+            m_playing = true;
+            WakeAllLocked();
+            FlushLocked();
+        }
+        Q_EMIT Error(code, failure, QString());
+    }
+    m_due.clear(); // pictures not shown by the end of the run
+    m_dueCount = 0;
+    sink.reset(); // stops the sound
+}
+
+int Player::Feed(std::unique_ptr<AudioSink>& sink) {
     const int bytesPerFrame = m_format.bytesPerFrame();
     // 100 ms of audio: bounds the latency between decode and sound, and
     // survives a busy moment of the producer.
     const int bufferBytes = bytesPerFrame * m_format.sampleRate() / 10;
-    std::unique_ptr<AudioSink> sink = m_factory();
+    sink = m_factory();
     int failure = 0;
     FifoPtr fifo;
     std::vector<char> period;
@@ -274,6 +305,7 @@ void Player::run() {
         failure = sink->Error() ? sink->Error() : int(QAudio::OpenError);
     } else {
         fifo.reset(av_fifo_alloc2(size_t(std::max(1, sink->BufferSize())) * 2, 1, AV_FIFO_FLAG_AUTO_GROW));
+        if (!fifo) throw std::bad_alloc();
         // A period is written whole; a device that reports none (or an odd
         // size) gets whole sample frames.
         int p = sink->PeriodSize();
@@ -337,24 +369,10 @@ void Player::run() {
             break;
         }
         const size_t n = size_t(frame->nb_samples) * size_t(bytesPerFrame);
-        av_fifo_write(fifo.get(), frame->data[0], n);
+        if (av_fifo_write(fifo.get(), frame->data[0], n) < 0) throw std::bad_alloc(); // could not grow
         m_fedBytes += qint64(n);
         frame.reset();
         WritePeriods(*sink, fifo.get(), period);
     }
-
-    if (failure) {
-        if (m_ownerStop) *m_ownerStop = true;
-        {
-            QMutexLocker locker(&m_lock);
-            m_running = false;
-            m_playing = true;
-            WakeAllLocked();
-            FlushLocked();
-        }
-        Q_EMIT Error(4, failure, QString());
-    }
-    m_due.clear(); // pictures not shown by the end of the run
-    m_dueCount = 0;
-    sink.reset(); // stops the sound
+    return failure;
 }

@@ -79,13 +79,18 @@ Q_SIGNALS:
     // A video frame is due on screen. The receiver owns frame and frees it.
     // Not emitted (the frame is freed) while nothing is connected.
     void Paint(AVFrame* frame);
-    // The sound device failed: code 4 and its QAudio::Error number.
+    // The sound device failed: code 4 and its QAudio::Error number; or
+    // memory ran out: PlayFailure::outOfMemory and AVERROR(ENOMEM).
     void Error(int code, int detail, QString text);
 
 protected:
     void run() override;
 
 private:
+    // The run until it ends: the sound device's error number, or 0 when
+    // stopped (sink: the output it made, destroyed by the caller). Throws
+    // std::bad_alloc when memory runs out.
+    int Feed(std::unique_ptr<AudioSink>& sink);
     void FlushLocked();
     void WakeAllLocked();
     bool WritePeriods(AudioSink& sink, AVFifo* fifo, std::vector<char>& period);

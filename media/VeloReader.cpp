@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <sys/stat.h>
 
 extern "C" {
@@ -21,6 +23,9 @@ constexpr uint32_t kMaxStored = (uint32_t(1) << 29) - 1;
 // and a 1-byte marker. Bounds the declared counts by the file size before
 // anything is allocated.
 constexpr uint64_t kMinEntryBytes = 3;
+// Index entries reserved before the first is read (24 KiB); the lists grow
+// from there as entries arrive.
+constexpr uint32_t kFirstReserve = 1024;
 constexpr int kReadChunk = 1 << 20;
 
 int FileRead(void* opaque, uint8_t* buf, int size) {
@@ -116,7 +121,17 @@ int VeloReader::Open(AVIOContext* pb) {
     uint8_t magic[4];
     int n = avio_read(pb, magic, 4);
     int err = n < 0 && n != AVERROR_EOF ? n : Probe(magic, n) ? 0 : AVERROR_INVALIDDATA;
-    if (!err) err = ReadHeader();
+    // The index lists are the only allocations that grow with the file: a
+    // failed one fails the open like any other allocation.
+    if (!err) {
+        try {
+            err = ReadHeader();
+        } catch (const std::bad_alloc&) {
+            err = AVERROR(ENOMEM);
+        } catch (const std::length_error&) {
+            err = AVERROR(ENOMEM);
+        }
+    }
     if (err < 0) {
         Close();
         return err;
@@ -185,7 +200,12 @@ int VeloReader::ReadHeader() {
     if (m_ctx.frame_duration == 0) return AVERROR_INVALIDDATA;
     m_ctx.seek_window = uint64_t(na / duration) * 5;
 
-    // Refuse counts the file cannot hold before allocating for them.
+    // Refuse counts the file cannot hold. The size asked of the byte source
+    // is what the file will be when whole: a file being streamed answers with
+    // the item's declared size, which may be far more than has arrived (or
+    // ever will), so it only rejects. Memory follows the entries actually
+    // read (below), never the counts: every entry takes at least two bytes
+    // of the index, so what is held is bounded by the bytes the index had.
     const uint64_t total = uint64_t(na) + nv;
     // Asked of the callback directly: avio_size() would fall back to a seek
     // to the end, which a byte source that treats every whence as "from the
@@ -195,9 +215,8 @@ int VeloReader::ReadHeader() {
     if (total > UINT32_MAX / kMinEntryBytes) return AVERROR_INVALIDDATA;
     if (fileSize > 0 && (fileSize < here || total * kMinEntryBytes > uint64_t(fileSize - here)))
         return AVERROR_INVALIDDATA;
-    const uint32_t growStep = 1 << 16; // size unknown: grow instead of trusting the counts
-    m_audio.reserve(fileSize > 0 ? na : std::min(na, growStep));
-    m_video.reserve(fileSize > 0 ? nv : std::min(nv, growStep));
+    m_audio.reserve(std::min(na, kFirstReserve));
+    m_video.reserve(std::min(nv, kFirstReserve));
 
     // Frame index. Each entry's distance value starts as its place in the
     // file-order list, which builds the list below without a second pass.
@@ -241,10 +260,8 @@ int VeloReader::ReadHeader() {
         entries.push_back(e);
         if (!isVideo) t += m_ctx.frame_duration;
     }
-    if (fileSize <= 0) {
-        m_audio.shrink_to_fit();
-        m_video.shrink_to_fit();
-    }
+    m_audio.shrink_to_fit();
+    m_video.shrink_to_fit();
 
     m_order.assign(total, nullptr);
     for (AVIndexEntry& e : m_audio)
@@ -393,8 +410,9 @@ int VeloReader::Close() {
     m_forceSeek = false;
     m_ctx = VeloContext();
     m_duration = 0;
-    m_audio = {};
-    m_video = {};
-    m_order = {};
+    // Given back, not only emptied: a failed open keeps no index memory.
+    std::vector<AVIndexEntry>().swap(m_audio);
+    std::vector<AVIndexEntry>().swap(m_video);
+    std::vector<AVIndexEntry*>().swap(m_order);
     return 0;
 }

@@ -13,8 +13,11 @@
 //   four bytes ("mp4s", else AVERROR_INVALIDDATA) and reads the header and
 //   the whole frame index; it returns 0 or a negative FFmpeg error code
 //   (AVERROR_INVALIDDATA for malformed or truncated files, AVERROR_EXIT when
-//   the bytes end inside the index and the size is unknown, or the byte
-//   source's own error).
+//   the bytes end inside the index and the size is unknown, AVERROR(ENOMEM)
+//   when memory runs out, or the byte source's own error). The size the
+//   seek callback answers may be more than the bytes there are (a file being
+//   streamed answers with its declared size): it only refuses counts, and the
+//   index's memory follows the entries read, never the counts.
 //   Streams. Format() is an AVFormatContext that only holds the streams (no
 //   iformat; never pass it to av_read_frame or avformat_close_input):
 //   streams[0] is AAC audio (codec tag "mp4a"), streams[1], when present,

@@ -277,7 +277,8 @@ private Q_SLOTS:
         }
     }
 
-    // Plays of a damaged ".velo" file whose length is the item's size, so nothing is
+    // Plays of a damaged ".velo" file whose length is the item's size (or, for a
+    // count, one the byte source can read on without waiting), so nothing is
     // fetched: each ends in a play error code (600 and above) or plays what is sound to
     // its end, and the file is never changed.
     void velo_data() {
@@ -308,6 +309,10 @@ private Q_SLOTS:
         QTest::newRow("every 997th byte flipped") << "sprinkle" << qint64(997) << -1;
         QTest::newRow("payload zeroed") << "zero" << p << -1;
         QTest::newRow("replaced by an MP4") << "mp4" << qint64(0) << 602;
+        // A count that the item's declared size could hold but the bytes there
+        // cannot (a file still being fetched): the index is read as far as it
+        // is valid, never reserved by its count.
+        QTest::newRow("packet count of a 4 GiB file") << "count" << p << 602;
     }
     void velo() {
         QFETCH(QString, damage);
@@ -325,7 +330,15 @@ private Q_SLOTS:
             bytes = bytes.left(int(at)) + QByteArray(bytes.size() - int(at), 0);
         } else if (damage == "mp4") {
             bytes = ReadAll(m_clips.filePath("replacement.mp4"));
+        } else if (damage == "count") {
+            // D and Na (big-endian at 6 and 10) such that 3 bytes a packet fill
+            // 4 GiB; the index ends at "at" and zeros follow (an entry of size
+            // 0), more than the byte source reads at once, so nothing is fetched.
+            const char header[] = {'\xee', '\x6b', '\x28', '\x00', '\x53', '\x72', '\x4e', '\x00'};
+            bytes.replace(6, 8, header, 8); // D = 4,000,000,000 s, Na = 1,400,000,000
+            bytes = bytes.left(int(at)) + QByteArray(256 * 1024, 0);
         }
+        const qint64 declared = damage == "count" ? qint64(UINT32_MAX) : qint64(bytes.size());
         m_settings = std::make_unique<Settings>();
         Settings::setInstance(m_settings.get());
 
@@ -335,7 +348,7 @@ private Q_SLOTS:
         WriteAll(path, bytes);
         CourseRow item;
         item.id = id;
-        item.size[0] = bytes.size();
+        item.size[0] = declared;
         item.cdn[0] = 1;
         item.folder = folder.path();
 

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <new>
+
 using namespace media_test;
 
 #define NEEDS_AUDIO()                                                                                        \
@@ -118,6 +120,8 @@ private Q_SLOTS:
     void scaledSizeTakesFastWidths_data();
     void scaledSizeTakesFastWidths();
     void requestDuringCommandsIsKept();
+    void outOfMemoryEndsInError();
+    void channelCountChangesMidStream();
     void everyFrameHandedOverIsPainted();
     void fewPicturesHeldAhead();
     void noFrameSkippedWhileSoundKeepsUp_data();
@@ -144,6 +148,9 @@ private Q_SLOTS:
 
 private:
     Clip MakeClip(const QString& idHex, const QStringList& ffmpegArgs);
+    // AAC parts of channels counts[i], each a two-second tone of hz[i], joined
+    // into one stream (the first part's configuration heads it) and packed.
+    Clip MakeJoinedClip(const QString& idHex, const QList<int>& counts, const QList<int>& hz);
     CourseRow Item(const Clip& clip, const QString& folder) const;
     // Plays from the local folder until the media ends; the recording of it.
     std::vector<int16_t> PlayRecorded(const Clip& clip, const std::function<void()>& duringPlay = {});
@@ -172,6 +179,23 @@ Clip TestDecoder::MakeClip(const QString& idHex, const QStringList& ffmpegArgs) 
     c.id = QByteArray::fromHex(idHex.toLatin1());
     c.size = QFileInfo(c.path).size();
     return c;
+}
+
+Clip TestDecoder::MakeJoinedClip(const QString& idHex, const QList<int>& counts, const QList<int>& hz) {
+    QByteArray joined;
+    for (int i = 0; i < counts.size(); ++i) {
+        const QString part = m_clips.filePath(QString("%1-%2.aac").arg(idHex).arg(i));
+        QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                     QString("sine=frequency=%1:duration=2:sample_rate=48000").arg(hz[i]), "-ac",
+                                     QString::number(counts[i]), "-c:a", "aac", "-b:a", "96k", part});
+        QFile f(part);
+        if (f.open(QIODevice::ReadOnly)) joined += f.readAll();
+    }
+    const QString adts = m_clips.filePath(idHex + ".aac");
+    QFile out(adts);
+    if (out.open(QIODevice::WriteOnly)) out.write(joined);
+    out.close();
+    return MakeClip(idHex, {"-i", adts, "-c", "copy", "-f", "mp4"});
 }
 
 CourseRow TestDecoder::Item(const Clip& clip, const QString& folder) const {
@@ -454,6 +478,52 @@ void TestDecoder::requestDuringCommandsIsKept() {
     h->StopAndWait();
     QCOMPARE(h->paints.last().width, 80);
     QCOMPARE(h->paints.last().height, 60);
+}
+
+// Memory that runs out inside a play ends it with the numbered error (600,
+// out of memory) on the overlay, not in a terminated process; the next play
+// works.
+void TestDecoder::outOfMemoryEndsInError() {
+    NEEDS_AUDIO();
+    auto* d = new LateRequestDecoder;
+    d->request = [](Decoder*) { throw std::bad_alloc(); };
+    h = std::make_unique<MediaHarness>(d);
+    h->decoder->SetCourse(m_local->path(), QString());
+    QFile::copy(m_tone.path, m_local->filePath(QFileInfo(m_tone.path).fileName()));
+    h->Play(Item(m_tone, m_local->path()));
+    QVERIFY(waitFor([&] { return h->LastSecond() >= 1; }, 10000));
+    d->armed = true;
+    QVERIFY(waitFor([&] { return !h->errors.isEmpty(); }, 5000));
+    QVERIFY(waitFor([&] { return h->decoder->PendingPlays() == 0; }, 5000));
+    QCOMPARE(h->errors.size(), 1);
+    QCOMPARE(h->errors[0].code, 600);
+    QCOMPARE(h->errors[0].detail, AVERROR(ENOMEM));
+    h->Clear();
+    h->Play(Item(m_tone, m_local->path()));
+    QVERIFY(waitFor([&] { return h->LastSecond() >= 1; }, 10000));
+    h->StopAndWait();
+    QVERIFY(h->errors.isEmpty());
+}
+
+// AAC whose channel count changes inside the stream (mono, then stereo: the
+// decoder switches when the frames' elements change): the audio graph is
+// built again for the new frames and every part is heard at its pitch.
+void TestDecoder::channelCountChangesMidStream() {
+    NEEDS_AUDIO();
+    const Clip clip = MakeJoinedClip("a00000000000000000000007", {1, 2, 1}, {440, 660, 550});
+    QVERIFY(clip.size > 0);
+    const auto samples = PlayRecorded(clip);
+    QVERIFY2(h->errors.isEmpty(), qPrintable(QString::number(h->errors.value(0).code)));
+    QVERIFY(h->playing.contains({-2, false}));
+    const Span s = soundSpan(samples);
+    const double heard = loudSeconds(samples);
+    const qint64 rate = MonitorRecorder::rate;
+    const double hz1 = frequency(samples, s.first + rate / 2, s.first + rate * 3 / 2);
+    const double hz2 = frequency(samples, s.first + rate * 5 / 2, s.first + rate * 7 / 2);
+    qInfo("heard %.3f s of 6 s: %.1f Hz, then %.1f Hz", heard, hz1, hz2);
+    QVERIFY2(std::abs(heard - 6.0) < 0.3, qPrintable(QString::number(heard)));
+    QVERIFY2(std::abs(hz1 - 440) < 3, qPrintable(QString::number(hz1)));
+    QVERIFY2(std::abs(hz2 - 660) < 3, qPrintable(QString::number(hz2)));
 }
 
 // A 12 s clip played to its end on the null sink: every frame handed to the

@@ -4,8 +4,12 @@
 #include "TestMain.h"
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <malloc.h>
+#include <new>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,6 +18,51 @@ extern "C" {
 
 #include "media/AvHolders.h"
 #include "media/VeloReader.h"
+
+// Bytes this process holds from operator new (every std::vector's memory),
+// and the most it held at once since the last ResetPeak.
+namespace heap {
+std::atomic<long long> held{0}, peak{0};
+void Add(void* p) {
+    const long long now = held += (long long)malloc_usable_size(p);
+    long long top = peak;
+    while (now > top && !peak.compare_exchange_weak(top, now)) {
+    }
+}
+void* Allocate(size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    Add(p);
+    return p;
+}
+void Release(void* p) {
+    if (!p) return;
+    held -= (long long)malloc_usable_size(p);
+    std::free(p);
+}
+void ResetPeak() {
+    peak = held.load();
+}
+} // namespace heap
+
+void* operator new(size_t n) {
+    return heap::Allocate(n);
+}
+void* operator new[](size_t n) {
+    return heap::Allocate(n);
+}
+void operator delete(void* p) noexcept {
+    heap::Release(p);
+}
+void operator delete[](void* p) noexcept {
+    heap::Release(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    heap::Release(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    heap::Release(p);
+}
 
 namespace {
 
@@ -94,6 +143,7 @@ struct MemSource {
     bool reportSize = true;
     int64_t eagainAt = -1; // the first read at or past this offset fails with EAGAIN once
     int failCode = AVERROR(EAGAIN); // what that read returns
+    int64_t declaredSize = -1; // answered for the size instead of the data's, as a file being streamed does
 
     static int Read(void* opaque, uint8_t* buf, int n) {
         auto* s = static_cast<MemSource*>(opaque);
@@ -112,7 +162,8 @@ struct MemSource {
     }
     static int64_t Seek(void* opaque, int64_t offset, int whence) {
         auto* s = static_cast<MemSource*>(opaque);
-        if (whence == AVSEEK_SIZE) return s->reportSize ? s->data.size() : AVERROR(ENOSYS);
+        if (whence == AVSEEK_SIZE)
+            return !s->reportSize ? AVERROR(ENOSYS) : s->declaredSize >= 0 ? s->declaredSize : s->data.size();
         s->pos = offset; // like the byte source: any whence is from the start, 0 returned
         return 0;
     }
@@ -189,6 +240,8 @@ private Q_SLOTS:
     void malformedHeaders_data();
     void malformedHeaders();
     void payloadCutWithUnknownSize();
+    void countsBeyondTheBytesRead_data();
+    void countsBeyondTheBytesRead();
     void indexEntries();
     void packetFields();
     void timestampsAndPositions();
@@ -349,6 +402,50 @@ void TestVelo::payloadCutWithUnknownSize() {
     QCOMPARE(reader.ReadPacket(pkt.get()), 0);
     av_packet_unref(pkt.get());
     QCOMPARE(reader.ReadPacket(pkt.get()), AVERROR_EOF);
+}
+
+// A header whose counts fit the size it is given but not the bytes there are:
+// a file being streamed is given the item's declared size, however little
+// of it has arrived. The open fails, holding no more at once than the bytes
+// of the index it read could describe, and gives all of it back.
+void TestVelo::countsBeyondTheBytesRead_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qint64>("declared"); // -1: the size is unknown
+    QTest::addColumn<int>("expected");
+    const uint32_t huge = 1400000000; // 3 bytes each fill 4 GiB
+    Fixture f = Layout("AAA", 4000000); // long enough that a packet lasts a microsecond or more
+    f.autoCount = false, f.na = huge, f.nv = 0;
+    QTest::newRow("huge count, 4 GiB declared") << Build(f) << qint64(UINT32_MAX) << AVERROR_INVALIDDATA;
+    f.na = 100000000;
+    QTest::newRow("large count, 400 MB declared") << Build(f) << qint64(400000000) << AVERROR_INVALIDDATA;
+    // 100,000 sound entries that are all valid, then the bytes end.
+    QByteArray entries = Build(f);
+    entries.truncate(entries.size() - 3 * 4 - 3 * 2);
+    for (int i = 0; i < 100000; ++i)
+        entries.append("\x10\x02", 2);
+    QTest::newRow("valid entries, then the end") << entries << qint64(UINT32_MAX) << AVERROR_INVALIDDATA;
+    QTest::newRow("valid entries, size unknown") << entries << qint64(-1) << AVERROR_EXIT;
+    f.na = 1000000000, f.nv = 400000000, f.hasVideo = 1;
+    QTest::newRow("huge counts of both tracks") << Build(f) << qint64(UINT32_MAX) << AVERROR_INVALIDDATA;
+}
+
+void TestVelo::countsBeyondTheBytesRead() {
+    QFETCH(QByteArray, file);
+    QFETCH(qint64, declared);
+    QFETCH(int, expected);
+    MemSource src{file, 0, declared >= 0};
+    src.declaredSize = declared;
+    VeloReader reader;
+    const long long before = heap::held;
+    heap::ResetPeak();
+    QCOMPARE(OpenMem(reader, src), expected);
+    const long long most = heap::peak - before;
+    // An entry takes 2 bytes of the index or more and 24 in memory; a list
+    // that grows may hold room for as many again, and the old list while it
+    // moves: 36 bytes held for each byte read, and a little to start with.
+    qInfo("held at most %lld KiB for an index of %d bytes", most / 1024, int(file.size()));
+    QVERIFY2(most < 36 * file.size() + 64 * 1024, qPrintable(QString::number(most)));
+    QVERIFY(heap::held - before < 64 * 1024);
 }
 
 void TestVelo::indexEntries() {

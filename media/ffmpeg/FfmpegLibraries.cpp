@@ -63,8 +63,8 @@ constexpr LibraryName kLibraries[LibraryCount] = {
     X(Filter, int, av_buffersink_get_frame, (AVFilterContext * c, AVFrame * f), (c, f))                          \
     X(Filter, void, av_buffersink_set_frame_size, (AVFilterContext * c, unsigned n), (c, n))                     \
     X(Filter, int, av_buffersrc_add_frame_flags, (AVFilterContext * c, AVFrame * f, int flags), (c, f, flags))   \
-    X(Util, int, av_channel_layout_copy, (AVChannelLayout * d, const AVChannelLayout* s), (d, s))                \
     X(Util, void, av_channel_layout_default, (AVChannelLayout * l, int n), (l, n))                               \
+    X(Util, int, av_channel_layout_from_mask, (AVChannelLayout * l, uint64_t mask), (l, mask))                  \
     X(Util, void, av_channel_layout_uninit, (AVChannelLayout * l), (l))                                          \
     X(Util, AVFifo*, av_fifo_alloc2, (size_t n, size_t size, unsigned flags), (n, size, flags))                  \
     X(Util, size_t, av_fifo_can_read, (const AVFifo* f), (f))                                                    \

@@ -39,12 +39,15 @@ for t in "${targets[@]}"; do
   # The JSON targets hold only Qt value types; Qt's parser leaks on broken
   # documents (lsan.supp), and checking for leaks after each such input costs
   # three to five times the executions, so only the .velo target checks leaks.
-  extra=(-dict="$here/course.dict" -detect_leaks=0)
-  [ "$t" = velo ] && extra=()
+  extra=(-dict="$here/course.dict" -detect_leaks=0 -rss_limit_mb=2048 -malloc_limit_mb=512)
+  # The reader's memory must follow the bytes it reads (inputs of 64 KiB at
+  # most), whatever sizes a header declares: tight limits catch a count that
+  # reserves.
+  [ "$t" = velo ] && extra=(-rss_limit_mb=512 -malloc_limit_mb=64)
   log=$work/$t.log
   rc=0
   # The first corpus folder takes new inputs; the second holds the seeds.
-  (cd "$work/$t" && LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" "$bin/${t}_fuzz" -max_total_time="$secs" -rss_limit_mb=2048 -malloc_limit_mb=512 \
+  (cd "$work/$t" && LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" "$bin/${t}_fuzz" -max_total_time="$secs" \
       -max_len=65536 -timeout=20 -print_final_stats=1 "${extra[@]}" \
       "$work/corpus/$t" "$here/corpus/$t") >"$log" 2>&1 || rc=$?
   edges=$(sed -n 's/.*Loaded [0-9]* modules *(\([0-9]*\) inline 8-bit counters).*/\1/p' "$log" | head -1)

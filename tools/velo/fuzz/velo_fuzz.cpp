@@ -1,6 +1,7 @@
 // libFuzzer target for the .velo reader: open arbitrary bytes through the
 // reader's callbacks, read every packet, seek a few times.
 // Built and run by run-fuzz.sh (clang, -fsanitize=fuzzer,address,undefined).
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -16,7 +17,7 @@ struct Source {
     const uint8_t* data;
     int64_t size;
     int64_t pos;
-    bool reportSize;
+    int64_t reportedSize; // answered for AVSEEK_SIZE; -1: unknown
 };
 
 int Read(void* opaque, uint8_t* buf, int n) {
@@ -31,7 +32,7 @@ int Read(void* opaque, uint8_t* buf, int n) {
 
 int64_t Seek(void* opaque, int64_t offset, int whence) {
     auto* s = static_cast<Source*>(opaque);
-    if (whence == AVSEEK_SIZE) return s->reportSize ? s->size : -1;
+    if (whence == AVSEEK_SIZE) return s->reportedSize;
     s->pos = offset < 0 ? 0 : offset;
     return 0;
 }
@@ -39,9 +40,12 @@ int64_t Seek(void* opaque, int64_t offset, int whence) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Both with and without a known size: the two paths bound allocations differently.
-    for (bool reportSize : {true, false}) {
-        Source src{data, int64_t(size), 0, reportSize};
+    // The size known, unknown, and larger than the data: the player gives
+    // the item's declared size from the course data while the file is still
+    // being fetched, so a header's counts may fit that size and not the bytes.
+    const int64_t sizes[] = {int64_t(size), -1, int64_t(UINT32_MAX)};
+    for (int64_t reported : sizes) {
+        Source src{data, int64_t(size), 0, reported};
         VeloReader reader;
         if (reader.OpenCallbacks(&src, Read, Seek) < 0) continue;
         AVPacket* pkt = av_packet_alloc();
