@@ -1,6 +1,7 @@
 #include "course/LibraryRow.h"
 #include "widgets/AccessibleControl.h"
 
+#include "course/ConfinedDocument.h"
 #include "course/DescriptionLabel.h"
 #include "widgets/MessageDialog.h"
 #include "model/CourseModel.h"
@@ -20,7 +21,6 @@
 #include <QFontMetrics>
 #include <QGestureEvent>
 #include <QKeyEvent>
-#include <QTextDocumentFragment>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -69,7 +69,12 @@ LibraryRow::LibraryRow(PanelHost* win, LibraryPage* page, const QByteArray& lid,
     m_descKey = desc.toLower();
     AccessibleControl::Mark(this);
     setAccessibleName(name);
-    setAccessibleDescription(QTextDocumentFragment::fromHtml(desc).toPlainText().simplified());
+    {
+        // Read by a document that loads nothing the description names.
+        ConfinedDocument text;
+        text.setHtml(desc);
+        setAccessibleDescription(text.toPlainText().simplified());
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -84,6 +89,7 @@ LibraryRow::LibraryRow(PanelHost* win, LibraryPage* page, const QByteArray& lid,
 
     m_desc = new DescriptionLabel(this);
     m_desc->setObjectName(QStringLiteral("desc"));
+    m_desc->SetFolder(QDir(m_path).filePath(QStringLiteral("data")));
     m_desc->SetHtml(QStringLiteral("<div style='line-height: 1.1;'>") +
                     CourseModel::MarkDescription(desc, CourseModel::DescriptionMark(desc, Ltr())) +
                     QStringLiteral("</div>"));
@@ -97,7 +103,7 @@ LibraryRow::LibraryRow(PanelHost* win, LibraryPage* page, const QByteArray& lid,
     grabGesture(Qt::TapAndHoldGesture);
 }
 
-QLabel* LibraryRow::descLabel() const {
+DescriptionLabel* LibraryRow::descLabel() const {
     m_desc->Realize();
     return m_desc;
 }
@@ -210,6 +216,7 @@ bool LibraryRow::SetStorage(const QString& folder) {
         return false;
     }
     m_path = folder;
+    m_desc->SetFolder(QDir(m_path).filePath(QStringLiteral("data")));
     return true;
 }
 

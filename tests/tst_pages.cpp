@@ -7,6 +7,7 @@
 #include "widgets/IconButton.h"
 #include "widgets/MenuPopup.h"
 #include "course/CoursePage.h"
+#include "course/DescriptionLabel.h"
 #include "course/LibraryPage.h"
 #include "course/AddCourseForm.h"
 #include "course/LibraryRow.h"
@@ -273,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(!rows[3]->described() && rows[0]->described());
         QVERIFY(rows[3]->sizeHint().height() > 10);
         QCOMPARE(m_win.calls, QStringList{"describe " + Hex(54)});
-        QVERIFY(rows[1]->descLabel()->text().contains("<b>\u200EAbout</b> it</div>"));
+        QVERIFY(rows[1]->descLabel()->html().contains("<b>\u200EAbout</b> it</div>"));
         QCOMPARE(rows[1]->descKey(), QStringLiteral("<b>about</b> it"));
         QCOMPARE(rows[0]->path(), QStringLiteral("/x/2"));
 
@@ -963,12 +964,12 @@ private Q_SLOTS:
         plain.setWordWrap(true);
         QDir().mkpath(TARSILO_BINARY_DIR "/screens");
         int n = 0;
-        for (QLabel* desc : {Rows(side.library())[0]->descLabel(), course->rows()[0]->descLabel()}) {
+        for (DescriptionLabel* desc : {Rows(side.library())[0]->descLabel(), course->rows()[0]->descLabel()}) {
             QVERIFY(desc);
-            QVERIFY2(desc->text().contains("<p>" + mark + "About it</p>"), qPrintable(desc->text()));
+            QVERIFY2(desc->html().contains("<p>" + mark + "About it</p>"), qPrintable(desc->html()));
             plain.setFont(desc->font());
             plain.setContentsMargins(desc->contentsMargins());
-            plain.setText(QString(desc->text()).remove(mark));
+            plain.setText(QString(desc->html()).remove(mark));
             QCOMPARE(desc->heightForWidth(300), plain.heightForWidth(300));
             desc->resize(300, desc->heightForWidth(300));
             desc->grab().save(QString(TARSILO_BINARY_DIR "/screens/desc-%1-%2.png").arg(ltr).arg(n++));
@@ -1007,11 +1008,9 @@ private Q_SLOTS:
         CoursePage* course = side.coursePage();
         course->Load(m_dir.path(), {}, Data({"seg:name=A", "vid:desc=" + desc}), {});
         course->rows()[0]->SetSelected(true);
-        for (QLabel* label : {static_cast<QLabel*>(Rows(side.library())[0]->descLabel()),
-                              static_cast<QLabel*>(course->rows()[0]->descLabel())}) {
+        for (DescriptionLabel* label : {Rows(side.library())[0]->descLabel(), course->rows()[0]->descLabel()}) {
             QVERIFY(label);
-            QVERIFY2(CourseModel::PlainText(label->text()).trimmed().startsWith(mark),
-                     qPrintable(label->text()));
+            QVERIFY2(CourseModel::PlainText(label->html()).trimmed().startsWith(mark), qPrintable(label->html()));
         }
         if (ltr || !desc.contains("Start")) return;
         // As drawn: the same ink as the sentence laid out left to right.
