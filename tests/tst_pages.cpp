@@ -1,6 +1,7 @@
 // The side panel and its pages on a real database file: the library list, its
 // search and management menu, adding a course, the course page's rows,
 // segments, selection, search and media menu, and the panel's switching.
+#include "BytesRead.h"
 #include "TestMain.h"
 #include "widgets/MessageDialog.h"
 #include "widgets/Spinner.h"
@@ -25,6 +26,7 @@
 #include "store/Settings.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QLabel>
@@ -748,6 +750,78 @@ private Q_SLOTS:
         // A description without text shows nothing.
         page.rows()[1]->SetSelected(true);
         QVERIFY(!page.rows()[1]->descLabel());
+    }
+
+    // Course, segment and item descriptions that name local files read
+    // nothing of them wherever they are shown: the library row and its text
+    // for assistive technology, the segment, the selected item.
+    void hostileDescriptions() {
+        constexpr qint64 kBait = 32 * 1024 * 1024;
+        const QString bait = m_dir.filePath("bait.css");
+        QFile file(bait);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(kBait));
+        file.close();
+        const QString desc =
+            QStringLiteral("<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"></head><body>"
+                           "<style>@import url(\"%1\");</style><p>About<img src=\"%1\"><img src=\"file://%1\">"
+                           "<img src=\"/dev/zero\"></p><table background=\"%1\"><tr><td>x</td></tr></table>"
+                           "</body></html>")
+                .arg(bait);
+        const QJsonArray data{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "A"}, {"desc", desc}},
+                              QJsonObject{{"type", "vid"},
+                                          {"stat", 1},
+                                          {"_id", Hex(1)},
+                                          {"cdn", QJsonArray{1, 0}},
+                                          {"desc", desc}}};
+        const qint64 before = BytesRead();
+        QVERIFY(before >= 0);
+        AddRow(1, Info("One", desc), m_dir.path(), 1);
+        SidePanel side(&m_win);
+        side.resize(350, 500);
+        LibraryRow* row = Rows(side.library())[0];
+        QVERIFY(row->accessibleDescription().startsWith("About"));
+        row->descLabel()->resize(300, row->descLabel()->heightForWidth(300));
+        row->grab();
+        CoursePage* course = side.coursePage();
+        course->Load(m_dir.path(), {}, data, {});
+        course->rows()[0]->SetSelected(true);
+        course->resize(350, 500);
+        course->grab();
+        const qint64 read = BytesRead() - before;
+        QVERIFY2(read < kBait / 8, qPrintable(QStringLiteral("%1 bytes read").arg(read)));
+    }
+
+    // A link in an item's or a segment's description opens, through the
+    // platform layer, only when a course may open it.
+    void descriptionLinks_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://x.example/a" << true;
+        QTest::newRow("mailto") << "mailto:someone@x.example" << true;
+        QTest::newRow("local file") << "file:///etc/hostname" << false;
+        QTest::newRow("share") << "smb://host/share" << false;
+        QTest::newRow("mailto with an attachment") << "mailto:a@x.example?attach=/etc/passwd" << false;
+        QTest::newRow("custom handler") << "x-handler:run" << false;
+    }
+    void descriptionLinks() {
+        QFETCH(QString, url);
+        QFETCH(bool, opens);
+        const QString desc = "<a href=\"" + url + "\">link link link link</a>";
+        CoursePage page(&m_win);
+        page.Load(m_dir.path(), {},
+                  QJsonArray{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "A"}, {"desc", desc}},
+                             QJsonObject{{"type", "vid"}, {"stat", 1}, {"_id", Hex(1)}, {"cdn", QJsonArray{1, 0}}, {"desc", desc}}},
+                  {});
+        page.rows()[0]->SetSelected(true);
+        m_platform.opened.clear();
+        for (QLabel* label : {static_cast<QLabel*>(page.rows()[0]->descLabel()),
+                              static_cast<QLabel*>(page.segments()[0]->body()->findChild<DescriptionLabel*>())}) {
+            QVERIFY(label);
+            label->resize(300, label->heightForWidth(300));
+            const QPoint on(label->contentsRect().left() + 8, label->contentsRect().center().y());
+            QTest::mouseClick(label, Qt::LeftButton, {}, on);
+        }
+        QCOMPARE(m_platform.opened, opens ? (QList<QUrl>{QUrl(url), QUrl(url)}) : QList<QUrl>{});
     }
 
     void courseSearch_data() {
