@@ -8,6 +8,7 @@
 #include "store/BrandConfig.h"
 #include "store/Settings.h"
 #include "widgets/AccessibleControl.h"
+#include "widgets/ToolTipText.h"
 
 #include <QDir>
 #include <QFontMetrics>
@@ -115,7 +116,7 @@ void ContentRow::Build() {
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setTextFormat(Qt::PlainText); // names from the server are text, never markup
     m_name->setText(NameText());
-    m_name->setToolTip(row.name);
+    m_name->setToolTip(ToolTipText::Plain(row.name));
     headLayout->addWidget(m_name);
     headLayout->addStretch();
     if (row.duration != 0) {

@@ -12,6 +12,7 @@
 #include "store/CourseTable.h"
 #include "store/Settings.h"
 #include "widgets/MenuPopup.h"
+#include "widgets/ToolTipText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -85,7 +86,7 @@ LibraryRow::LibraryRow(PanelHost* win, LibraryPage* page, const QByteArray& lid,
     m_name->setTextFormat(Qt::PlainText); // names from the server are text, never markup
     m_name->setCursor(Qt::PointingHandCursor);
     m_name->setText(Mark() + QFontMetrics(win->LargeFont()).elidedText(name, Qt::ElideRight, 2300));
-    m_name->setToolTip(m_nameKey);
+    m_name->setToolTip(ToolTipText::Plain(m_nameKey));
 
     m_desc = new DescriptionLabel(this);
     m_desc->setObjectName(QStringLiteral("desc"));

@@ -39,6 +39,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -767,15 +768,18 @@ private Q_SLOTS:
                            "<img src=\"/dev/zero\"></p><table background=\"%1\"><tr><td>x</td></tr></table>"
                            "</body></html>")
                 .arg(bait);
-        const QJsonArray data{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "A"}, {"desc", desc}},
+        // Names are text: shown, and tipped, as written.
+        const QString name = QStringLiteral("<img src=\"%1\">").arg(bait);
+        const QJsonArray data{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", name}, {"desc", desc}},
                               QJsonObject{{"type", "vid"},
                                           {"stat", 1},
                                           {"_id", Hex(1)},
                                           {"cdn", QJsonArray{1, 0}},
+                                          {"name", name},
                                           {"desc", desc}}};
         const qint64 before = BytesRead();
         QVERIFY(before >= 0);
-        AddRow(1, Info("One", desc), m_dir.path(), 1);
+        AddRow(1, Info(name, desc), m_dir.path(), 1);
         SidePanel side(&m_win);
         side.resize(350, 500);
         LibraryRow* row = Rows(side.library())[0];
@@ -787,6 +791,13 @@ private Q_SLOTS:
         course->rows()[0]->SetSelected(true);
         course->resize(350, 500);
         course->grab();
+        for (QLabel* label : {row->nameLabel(), course->segments()[0]->head()->nameLabel(),
+                              course->rows()[0]->nameLabel()}) {
+            QToolTip::showText(QPoint(10, 10), label->toolTip(), label);
+            QVERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), label->toolTip());
+            QToolTip::hideText();
+        }
         const qint64 read = BytesRead() - before;
         QVERIFY2(read < kBait / 8, qPrintable(QStringLiteral("%1 bytes read").arg(read)));
     }
