@@ -802,6 +802,35 @@ private Q_SLOTS:
         QVERIFY2(read < kBait / 8, qPrintable(QStringLiteral("%1 bytes read").arg(read)));
     }
 
+    // A description looks as QLabel shows the same rich text, in the
+    // selected row's colours and with its links in the link colour, wrapped
+    // at the same width.
+    void descriptionLooksAsALabel() {
+        const QString desc = "<p>About <b>it</b>: <a href=\"https://x.example/\">a link</a> and a line long enough "
+                             "to wrap at least once in the panel.</p>";
+        CoursePage page(&m_win);
+        page.resize(350, 600);
+        page.Load(m_dir.path(), {},
+                  QJsonArray{QJsonObject{{"type", "vid"}, {"stat", 1}, {"_id", Hex(1)}, {"cdn", QJsonArray{1, 0}},
+                                         {"desc", desc}}},
+                  {});
+        ContentRow* row = page.rows()[0];
+        row->SetSelected(true);
+        DescriptionLabel* shown = row->descLabel();
+        QLabel reference(row);
+        reference.setObjectName("desc");
+        reference.setWordWrap(true);
+        reference.setContentsMargins(shown->contentsMargins());
+        reference.setText(shown->html());
+        reference.ensurePolished();
+        shown->ensurePolished();
+        row->layout()->activate();
+        QVERIFY(shown->width() > 100);
+        QCOMPARE(shown->height(), reference.heightForWidth(shown->width()));
+        reference.resize(shown->size());
+        QCOMPARE(shown->grab().toImage(), reference.grab().toImage());
+    }
+
     // A link in an item's or a segment's description opens, through the
     // platform layer, only when a course may open it.
     void descriptionLinks_data() {
