@@ -8,7 +8,9 @@
 #include "store/BrandConfig.h"
 #include "store/Settings.h"
 #include "widgets/AccessibleControl.h"
+#include "widgets/ToolTipText.h"
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -114,7 +116,7 @@ void ContentRow::Build() {
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setTextFormat(Qt::PlainText); // names from the server are text, never markup
     m_name->setText(NameText());
-    m_name->setToolTip(row.name);
+    m_name->setToolTip(ToolTipText::Plain(row.name));
     headLayout->addWidget(m_name);
     headLayout->addStretch();
     if (row.duration != 0) {
@@ -138,7 +140,8 @@ void ContentRow::MakeDescription() {
     if (!CourseModel::HasDescription(m_row.desc)) return;
     m_desc = new DescriptionLabel(this);
     m_desc->setObjectName(QStringLiteral("desc"));
-    m_desc->setText(
+    m_desc->SetFolder(QDir(m_row.folder).filePath(QStringLiteral("data")));
+    m_desc->SetHtml(
         QStringLiteral("<style>a {color: %1}</style><div style='line-height: 1.1;'>")
             .arg(QString::fromLatin1(BrandConfig::palette::link)) +
         CourseModel::MarkDescription(m_row.desc, CourseModel::DescriptionMark(m_row.desc, Ltr())) +
@@ -146,6 +149,7 @@ void ContentRow::MakeDescription() {
     m_desc->setContentsMargins(0, 5, 0, 0);
     m_desc->setWordWrap(true);
     m_desc->setOpenExternalLinks(true);
+    m_desc->Realize();
     m_desc->hide();
     layout()->addWidget(m_desc);
 }

@@ -3,6 +3,7 @@
 #include "course/SearchIndex.h"
 
 class QLabel;
+class DescriptionLabel;
 class ExamRow;
 class SegmentView;
 class PanelHost;
@@ -56,7 +57,7 @@ public:
     QLabel* iconLabel();
     // The description label; made when the row is first selected, and only
     // when the item has a description.
-    QLabel* descLabel() const { return m_desc; }
+    DescriptionLabel* descLabel() const { return m_desc; }
 
     static QString SelectedStyle();
 
@@ -82,5 +83,5 @@ private:
     QLabel* m_name = nullptr;
     QLabel* m_time = nullptr;
     QLabel* m_icon = nullptr;
-    QLabel* m_desc = nullptr;
+    DescriptionLabel* m_desc = nullptr;
 };

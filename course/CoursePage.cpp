@@ -54,7 +54,7 @@ void CoursePage::Load(const QString& folder, const QJsonObject& info, const QJso
         QVBoxLayout* layout = m_list;
         SegmentView* segment = nullptr;
         if (s >= 0) {
-            segment = new SegmentView(m_win, listing.segments[s].name, listing.segments[s].desc, list);
+            segment = new SegmentView(m_win, listing.segments[s].name, listing.segments[s].desc, folder, list);
             m_list->addWidget(segment);
             m_segments.append(segment);
             parent = segment->body();

@@ -1,6 +1,7 @@
 #include "course/LibraryRow.h"
 #include "widgets/AccessibleControl.h"
 
+#include "course/ConfinedDocument.h"
 #include "course/DescriptionLabel.h"
 #include "widgets/MessageDialog.h"
 #include "model/CourseModel.h"
@@ -11,6 +12,7 @@
 #include "store/CourseTable.h"
 #include "store/Settings.h"
 #include "widgets/MenuPopup.h"
+#include "widgets/ToolTipText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,7 +22,6 @@
 #include <QFontMetrics>
 #include <QGestureEvent>
 #include <QKeyEvent>
-#include <QTextDocumentFragment>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -69,7 +70,12 @@ LibraryRow::LibraryRow(PanelHost* win, LibraryPage* page, const QByteArray& lid,
     m_descKey = desc.toLower();
     AccessibleControl::Mark(this);
     setAccessibleName(name);
-    setAccessibleDescription(QTextDocumentFragment::fromHtml(desc).toPlainText().simplified());
+    {
+        // Read by a document that loads nothing the description names.
+        ConfinedDocument text;
+        text.setHtml(desc);
+        setAccessibleDescription(text.toPlainText().simplified());
+    }
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -80,10 +86,11 @@ LibraryRow::LibraryRow(PanelHost* win, LibraryPage* page, const QByteArray& lid,
     m_name->setTextFormat(Qt::PlainText); // names from the server are text, never markup
     m_name->setCursor(Qt::PointingHandCursor);
     m_name->setText(Mark() + QFontMetrics(win->LargeFont()).elidedText(name, Qt::ElideRight, 2300));
-    m_name->setToolTip(m_nameKey);
+    m_name->setToolTip(ToolTipText::Plain(m_nameKey));
 
     m_desc = new DescriptionLabel(this);
     m_desc->setObjectName(QStringLiteral("desc"));
+    m_desc->SetFolder(QDir(m_path).filePath(QStringLiteral("data")));
     m_desc->SetHtml(QStringLiteral("<div style='line-height: 1.1;'>") +
                     CourseModel::MarkDescription(desc, CourseModel::DescriptionMark(desc, Ltr())) +
                     QStringLiteral("</div>"));
@@ -97,7 +104,7 @@ LibraryRow::LibraryRow(PanelHost* win, LibraryPage* page, const QByteArray& lid,
     grabGesture(Qt::TapAndHoldGesture);
 }
 
-QLabel* LibraryRow::descLabel() const {
+DescriptionLabel* LibraryRow::descLabel() const {
     m_desc->Realize();
     return m_desc;
 }
@@ -210,6 +217,7 @@ bool LibraryRow::SetStorage(const QString& folder) {
         return false;
     }
     m_path = folder;
+    m_desc->SetFolder(QDir(m_path).filePath(QStringLiteral("data")));
     return true;
 }
 

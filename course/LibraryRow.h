@@ -52,7 +52,7 @@ public:
     bool described() const { return m_described; }
     QLabel* nameLabel() const { return m_name; }
     // Takes the description text first when the page has not done it yet.
-    QLabel* descLabel() const;
+    DescriptionLabel* descLabel() const;
     // Gives the description label its text (descriptions of rows out of view
     // wait until the page calls this).
     void Realize();

@@ -2,6 +2,7 @@
 
 #include "course/SegmentView.h"
 #include "widgets/AccessibleControl.h"
+#include "widgets/ToolTipText.h"
 
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -23,7 +24,7 @@ SegmentHead::SegmentHead(SegmentView* segment, const QString& name, const QFont&
     m_name = new QLabel(QFontMetrics(font).elidedText(name, Qt::ElideRight, 2300), this);
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setTextFormat(Qt::PlainText); // names from the server are text, never markup
-    m_name->setToolTip(name);
+    m_name->setToolTip(ToolTipText::Plain(name));
     m_arrow = new QLabel(this);
     m_effect = new QGraphicsOpacityEffect(m_arrow);
     m_effect->setOpacity(1);

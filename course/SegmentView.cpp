@@ -7,10 +7,12 @@
 #include "course/PanelHost.h"
 #include "store/BrandConfig.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QVBoxLayout>
 
-SegmentView::SegmentView(PanelHost* win, const QString& name, const QString& desc, QWidget* parent)
+SegmentView::SegmentView(PanelHost* win, const QString& name, const QString& desc, const QString& folder,
+                         QWidget* parent)
     : SearchIndex(parent), m_win(win), m_name(name), m_desc(desc) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -23,12 +25,14 @@ SegmentView::SegmentView(PanelHost* win, const QString& name, const QString& des
     if (CourseModel::HasDescription(desc)) {
         auto* label = new DescriptionLabel(m_body);
         label->setObjectName(QStringLiteral("desc"));
-        label->setText(QStringLiteral("<style>a {color: %1}</style><div style='line-height: 1.1;'>")
+        label->SetFolder(QDir(folder).filePath(QStringLiteral("data")));
+        label->SetHtml(QStringLiteral("<style>a {color: %1}</style><div style='line-height: 1.1;'>")
                            .arg(QString::fromLatin1(BrandConfig::palette::link)) +
                        desc + QStringLiteral("</div>"));
         label->setContentsMargins(15, 0, 15, 7);
         label->setWordWrap(true);
         label->setOpenExternalLinks(true);
+        label->Realize();
         m_bodyLayout->addWidget(label);
     }
     layout->addWidget(m_head);

@@ -10,7 +10,10 @@ class PanelHost;
 class SegmentView : public SearchIndex {
     Q_OBJECT
 public:
-    SegmentView(PanelHost* win, const QString& name, const QString& desc, QWidget* parent = nullptr);
+    // folder: the course's storage folder (its "data" sub-folder holds the
+    // pictures the description may show).
+    SegmentView(PanelHost* win, const QString& name, const QString& desc, const QString& folder,
+                QWidget* parent = nullptr);
 
     // Rows of the segment go here.
     QVBoxLayout* bodyLayout() const { return m_bodyLayout; }

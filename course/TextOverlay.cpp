@@ -1,10 +1,9 @@
 #include "course/TextOverlay.h"
 
+#include "course/ConfinedDocument.h"
+#include "model/CourseLink.h"
 #include "platform/Platform.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -36,7 +35,8 @@ QTextBlockFormat PictureFormat() {
 }
 } // namespace
 
-TextOverlay::TextOverlay(QWidget* parent) : QTextBrowser(parent) {
+TextOverlay::TextOverlay(QWidget* parent) : QTextBrowser(parent), m_doc(new ConfinedDocument(this)) {
+    setDocument(m_doc);
     setObjectName(QStringLiteral("TextOverlay"));
     setFrameShape(QFrame::NoFrame);
     setLayoutDirection(Qt::RightToLeft);
@@ -64,8 +64,13 @@ QString TextOverlay::DropBreaks(const QString& html) {
     return out;
 }
 
+void TextOverlay::SetFolder(const QString& folder) {
+    m_doc->SetFolder(folder);
+}
+
 void TextOverlay::Show(const QString& nameKey, const QString& html) {
     m_images.clear();
+    m_doc->ForgetPictures();
     setHtml(QStringLiteral("<h2 style='text-align: center;'>") + nameKey + QStringLiteral("</h2>") +
             DropBreaks(html));
     document()->setDocumentMargin(20);
@@ -118,7 +123,7 @@ void TextOverlay::Refit() {
         if (!f.isValid()) continue;
         int natural = f.intProperty(kNaturalWidth);
         if (natural == 0) {
-            const QVariant picture = loadResource(QTextDocument::ImageResource, QUrl(f.name()));
+            const QVariant picture = m_doc->resource(QTextDocument::ImageResource, QUrl(f.name()));
             natural = picture.value<QImage>().width();
             f.setProperty(kNaturalWidth, natural);
         }
@@ -133,28 +138,8 @@ void TextOverlay::resizeEvent(QResizeEvent* e) {
     QTextBrowser::resizeEvent(e);
 }
 
-QVariant TextOverlay::loadResource(int type, const QUrl& name) {
-    if (type != QTextDocument::ImageResource) return QTextBrowser::loadResource(type, name);
-    // A page names its pictures by path in the course's data folder; anything
-    // else (another folder, "..", a remote address) shows no picture.
-    // The document loads a file itself when the browser answers nothing, so a
-    // refused or unreadable picture is answered with one transparent pixel.
-    QImage none(1, 1, QImage::Format_ARGB32);
-    none.fill(Qt::transparent);
-    if (m_folder.isEmpty()) return none;
-    const QString path = name.isLocalFile() ? name.toLocalFile() : name.toString();
-    const QString data = QFileInfo(m_folder).canonicalFilePath();
-    const QString file = QFileInfo(path).canonicalFilePath();
-    if (data.isEmpty() || file.isEmpty() || !file.startsWith(data + QLatin1Char('/'))) return none;
-    QImage image;
-    if (!image.load(file)) return none;
-    return image;
-}
-
 void TextOverlay::OpenLink(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-        scheme == QLatin1String("mailto")) {
+    if (CourseLink::MayOpen(url)) {
         Platform::instance()->Open(url);
     } else if (url.scheme().isEmpty() && url.path().isEmpty() && url.hasFragment()) {
         scrollToAnchor(url.fragment());

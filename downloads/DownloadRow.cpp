@@ -2,6 +2,7 @@
 
 #include "widgets/Spinner.h"
 #include "widgets/IconButton.h"
+#include "widgets/ToolTipText.h"
 #include "store/BrandConfig.h"
 
 #include <QHBoxLayout>
@@ -14,8 +15,9 @@ DownloadRow::DownloadRow(const DownloadEntryPtr& entry, QWidget* parent) : QWidg
     m_delete = new IconButton(QStringLiteral("close"), tr("Delete"), 10, 14);
     connect(m_delete, &QPushButton::clicked, this, &DownloadRow::Delete);
     m_name = new QLabel;
+    m_name->setTextFormat(Qt::PlainText); // names from the server are text, never markup
     m_name->setText(m_name->fontMetrics().elidedText(entry->name, Qt::ElideRight, nameWidth));
-    m_name->setToolTip(entry->name);
+    m_name->setToolTip(ToolTipText::Plain(entry->name));
     m_progress = new QLabel;
     layout->addWidget(m_delete);
     layout->addWidget(m_name);

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "model/ContentOverlap.h"
+#include "model/CourseLink.h"
 #include "model/CourseModel.h"
 
 namespace {
@@ -130,6 +131,8 @@ private Q_SLOTS:
     void imageReferences();
     void rightToLeft_data();
     void rightToLeft();
+    void courseLinks_data();
+    void courseLinks();
 };
 
 void TestCourseModel::listing_data() {
@@ -432,6 +435,35 @@ void TestCourseModel::rightToLeft() {
     QFETCH(bool, fallback);
     QFETCH(bool, expected);
     QCOMPARE(CourseModel::RightToLeft(text, fallback), expected);
+}
+
+
+// The links a course document may open: web pages and a plain mail address.
+void TestCourseModel::courseLinks_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("https") << "https://x.example/a?b=c#d" << true;
+    QTest::newRow("http, upper-case scheme") << "HTTP://x.example/" << true;
+    QTest::newRow("mailto") << "mailto:someone@x.example" << true;
+    QTest::newRow("mailto with a subject") << "mailto:someone@x.example?subject=hi" << false;
+    QTest::newRow("mailto with an attachment") << "mailto:a@x.example?attach=/etc/passwd" << false;
+    QTest::newRow("mailto, encoded question mark") << "mailto:a@x.example%3Fattach=/etc/passwd" << false;
+    QTest::newRow("mailto without an address") << "mailto:" << false;
+    QTest::newRow("https without a host") << "https:/etc/passwd" << false;
+    QTest::newRow("local file") << "file:///etc/hostname" << false;
+    QTest::newRow("path") << "/etc/hostname" << false;
+    QTest::newRow("smb") << "smb://host/share" << false;
+    QTest::newRow("sftp") << "sftp://host/x" << false;
+    QTest::newRow("custom handler") << "x-handler:run" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("data") << "data:text/html,<b>x</b>" << false;
+    QTest::newRow("fragment") << "#part" << false;
+}
+
+void TestCourseModel::courseLinks() {
+    QFETCH(QString, url);
+    QFETCH(bool, opens);
+    QCOMPARE(CourseLink::MayOpen(QUrl(url, QUrl::TolerantMode)), opens);
 }
 
 QTEST_GUILESS_MAIN(TestCourseModel)

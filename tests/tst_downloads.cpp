@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <ctime>
@@ -882,6 +883,16 @@ private Q_SLOTS:
         QVERIFY(!page->pauseButton()->isHidden());
         page->helpButton()->click();
         QCOMPARE(m_platform.opened.value(0), "https://" + siteBase + "/player/help/downloads");
+
+        // A name that looks like markup is shown, and tipped, as written.
+        const QString markup = "<img src=\"/dev/zero\">";
+        Add(*queue, 21, 1000, markup);
+        DownloadRow* marked = page->rowOf(queue->entries().value(0));
+        QCOMPARE(marked->nameLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(marked->nameLabel()->text(), markup);
+        QTextDocument tip;
+        tip.setHtml(marked->nameLabel()->toolTip());
+        QCOMPARE(tip.toPlainText(), markup);
     }
 
     // The page shows what the queue reports, whether it was made before the

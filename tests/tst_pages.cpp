@@ -1,6 +1,7 @@
 // The side panel and its pages on a real database file: the library list, its
 // search and management menu, adding a course, the course page's rows,
 // segments, selection, search and media menu, and the panel's switching.
+#include "BytesRead.h"
 #include "TestMain.h"
 #include "course/FittedPicture.h"
 #include "widgets/PictureFile.h"
@@ -9,6 +10,7 @@
 #include "widgets/IconButton.h"
 #include "widgets/MenuPopup.h"
 #include "course/CoursePage.h"
+#include "course/DescriptionLabel.h"
 #include "course/LibraryPage.h"
 #include "course/AddCourseForm.h"
 #include "course/LibraryRow.h"
@@ -28,6 +30,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QImage>
+#include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QLabel>
@@ -40,6 +43,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -277,7 +281,7 @@ private Q_SLOTS:
         QVERIFY(!rows[3]->described() && rows[0]->described());
         QVERIFY(rows[3]->sizeHint().height() > 10);
         QCOMPARE(m_win.calls, QStringList{"describe " + Hex(54)});
-        QVERIFY(rows[1]->descLabel()->text().contains("<b>\u200EAbout</b> it</div>"));
+        QVERIFY(rows[1]->descLabel()->html().contains("<b>\u200EAbout</b> it</div>"));
         QCOMPARE(rows[1]->descKey(), QStringLiteral("<b>about</b> it"));
         QCOMPARE(rows[0]->path(), QStringLiteral("/x/2"));
 
@@ -788,6 +792,117 @@ private Q_SLOTS:
         QVERIFY(!page.rows()[1]->descLabel());
     }
 
+    // Course, segment and item descriptions that name local files read
+    // nothing of them wherever they are shown: the library row and its text
+    // for assistive technology, the segment, the selected item.
+    void hostileDescriptions() {
+        constexpr qint64 kBait = 32 * 1024 * 1024;
+        const QString bait = m_dir.filePath("bait.css");
+        QFile file(bait);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(kBait));
+        file.close();
+        const QString desc =
+            QStringLiteral("<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"></head><body>"
+                           "<style>@import url(\"%1\");</style><p>About<img src=\"%1\"><img src=\"file://%1\">"
+                           "<img src=\"/dev/zero\"></p><table background=\"%1\"><tr><td>x</td></tr></table>"
+                           "</body></html>")
+                .arg(bait);
+        // Names are text: shown, and tipped, as written.
+        const QString name = QStringLiteral("<img src=\"%1\">").arg(bait);
+        const QJsonArray data{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", name}, {"desc", desc}},
+                              QJsonObject{{"type", "vid"},
+                                          {"stat", 1},
+                                          {"_id", Hex(1)},
+                                          {"cdn", QJsonArray{1, 0}},
+                                          {"name", name},
+                                          {"desc", desc}}};
+        const qint64 before = BytesRead();
+        QVERIFY(before >= 0);
+        AddRow(1, Info(name, desc), m_dir.path(), 1);
+        SidePanel side(&m_win);
+        side.resize(350, 500);
+        LibraryRow* row = Rows(side.library())[0];
+        QVERIFY(row->accessibleDescription().startsWith("About"));
+        row->descLabel()->resize(300, row->descLabel()->heightForWidth(300));
+        row->grab();
+        CoursePage* course = side.coursePage();
+        course->Load(m_dir.path(), {}, data, {});
+        course->rows()[0]->SetSelected(true);
+        course->resize(350, 500);
+        course->grab();
+        for (QLabel* label : {row->nameLabel(), course->segments()[0]->head()->nameLabel(),
+                              course->rows()[0]->nameLabel()}) {
+            QToolTip::showText(QPoint(10, 10), label->toolTip(), label);
+            QVERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), label->toolTip());
+            QToolTip::hideText();
+        }
+        const qint64 read = BytesRead() - before;
+        QVERIFY2(read < kBait / 8, qPrintable(QStringLiteral("%1 bytes read").arg(read)));
+    }
+
+    // A description looks as QLabel shows the same rich text, in the
+    // selected row's colours and with its links in the link colour, wrapped
+    // at the same width.
+    void descriptionLooksAsALabel() {
+        const QString desc = "<p>About <b>it</b>: <a href=\"https://x.example/\">a link</a> and a line long enough "
+                             "to wrap at least once in the panel.</p>";
+        CoursePage page(&m_win);
+        page.resize(350, 600);
+        page.Load(m_dir.path(), {},
+                  QJsonArray{QJsonObject{{"type", "vid"}, {"stat", 1}, {"_id", Hex(1)}, {"cdn", QJsonArray{1, 0}},
+                                         {"desc", desc}}},
+                  {});
+        ContentRow* row = page.rows()[0];
+        row->SetSelected(true);
+        DescriptionLabel* shown = row->descLabel();
+        QLabel reference(row);
+        reference.setObjectName("desc");
+        reference.setWordWrap(true);
+        reference.setContentsMargins(shown->contentsMargins());
+        reference.setText(shown->html());
+        reference.ensurePolished();
+        shown->ensurePolished();
+        row->layout()->activate();
+        QVERIFY(shown->width() > 100);
+        QCOMPARE(shown->height(), reference.heightForWidth(shown->width()));
+        reference.resize(shown->size());
+        QCOMPARE(shown->grab().toImage(), reference.grab().toImage());
+    }
+
+    // A link in an item's or a segment's description opens, through the
+    // platform layer, only when a course may open it.
+    void descriptionLinks_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://x.example/a" << true;
+        QTest::newRow("mailto") << "mailto:someone@x.example" << true;
+        QTest::newRow("local file") << "file:///etc/hostname" << false;
+        QTest::newRow("share") << "smb://host/share" << false;
+        QTest::newRow("mailto with an attachment") << "mailto:a@x.example?attach=/etc/passwd" << false;
+        QTest::newRow("custom handler") << "x-handler:run" << false;
+    }
+    void descriptionLinks() {
+        QFETCH(QString, url);
+        QFETCH(bool, opens);
+        const QString desc = "<a href=\"" + url + "\">link link link link</a>";
+        CoursePage page(&m_win);
+        page.Load(m_dir.path(), {},
+                  QJsonArray{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "A"}, {"desc", desc}},
+                             QJsonObject{{"type", "vid"}, {"stat", 1}, {"_id", Hex(1)}, {"cdn", QJsonArray{1, 0}}, {"desc", desc}}},
+                  {});
+        page.rows()[0]->SetSelected(true);
+        m_platform.opened.clear();
+        for (QLabel* label : {static_cast<QLabel*>(page.rows()[0]->descLabel()),
+                              static_cast<QLabel*>(page.segments()[0]->body()->findChild<DescriptionLabel*>())}) {
+            QVERIFY(label);
+            label->resize(300, label->heightForWidth(300));
+            const QPoint on(label->contentsRect().left() + 8, label->contentsRect().center().y());
+            QTest::mouseClick(label, Qt::LeftButton, {}, on);
+        }
+        QCOMPARE(m_platform.opened, opens ? (QList<QUrl>{QUrl(url), QUrl(url)}) : QList<QUrl>{});
+    }
+
     void courseSearch_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("segments"); // shown flags of A, B
@@ -1002,12 +1117,12 @@ private Q_SLOTS:
         plain.setWordWrap(true);
         QDir().mkpath(TARSILO_BINARY_DIR "/screens");
         int n = 0;
-        for (QLabel* desc : {Rows(side.library())[0]->descLabel(), course->rows()[0]->descLabel()}) {
+        for (DescriptionLabel* desc : {Rows(side.library())[0]->descLabel(), course->rows()[0]->descLabel()}) {
             QVERIFY(desc);
-            QVERIFY2(desc->text().contains("<p>" + mark + "About it</p>"), qPrintable(desc->text()));
+            QVERIFY2(desc->html().contains("<p>" + mark + "About it</p>"), qPrintable(desc->html()));
             plain.setFont(desc->font());
             plain.setContentsMargins(desc->contentsMargins());
-            plain.setText(QString(desc->text()).remove(mark));
+            plain.setText(QString(desc->html()).remove(mark));
             QCOMPARE(desc->heightForWidth(300), plain.heightForWidth(300));
             desc->resize(300, desc->heightForWidth(300));
             desc->grab().save(QString(TARSILO_BINARY_DIR "/screens/desc-%1-%2.png").arg(ltr).arg(n++));
@@ -1046,11 +1161,9 @@ private Q_SLOTS:
         CoursePage* course = side.coursePage();
         course->Load(m_dir.path(), {}, Data({"seg:name=A", "vid:desc=" + desc}), {});
         course->rows()[0]->SetSelected(true);
-        for (QLabel* label : {static_cast<QLabel*>(Rows(side.library())[0]->descLabel()),
-                              static_cast<QLabel*>(course->rows()[0]->descLabel())}) {
+        for (DescriptionLabel* label : {Rows(side.library())[0]->descLabel(), course->rows()[0]->descLabel()}) {
             QVERIFY(label);
-            QVERIFY2(CourseModel::PlainText(label->text()).trimmed().startsWith(mark),
-                     qPrintable(label->text()));
+            QVERIFY2(CourseModel::PlainText(label->html()).trimmed().startsWith(mark), qPrintable(label->html()));
         }
         if (ltr || !desc.contains("Start")) return;
         // As drawn: the same ink as the sentence laid out left to right.

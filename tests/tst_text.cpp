@@ -1,10 +1,18 @@
 // The text overlay: the line-break rule, the paragraphs that pictures get,
 // the picture widths as the overlay narrows and widens, pictures refused
 // outside the course's data folder, and links handed to the platform layer.
+// What a course document may load: the confined document's pictures, the
+// page's own picture sources, and hostile pages and descriptions that read
+// nothing from the disk.
+#include "BytesRead.h"
 #include "TestMain.h"
+#include "course/ConfinedDocument.h"
+#include "course/DescriptionLabel.h"
 #include "course/TextOverlay.h"
+#include "course/TextRow.h"
 #include "platform/Platform.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -55,7 +63,9 @@ class TestText : public QObject {
 
     QTemporaryDir m_dir;
     QString m_data;
+    QString m_bait; // a large file beside the data folder that nothing may read
     FakePlatform m_platform;
+    static constexpr qint64 kBait = 32 * 1024 * 1024;
 
     QString Img(const QString& name) { return QStringLiteral("<img src=\"%1/%2\">").arg(m_data, name); }
 
@@ -72,7 +82,36 @@ private Q_SLOTS:
         QImage outside(300, 300, QImage::Format_RGB32);
         outside.fill(Qt::red);
         QVERIFY(outside.save(m_dir.filePath("outside.png")));
+        QVERIFY(QFile::link(m_dir.filePath("outside.png"), m_data + "/out.png"));
+        QImage tooWide(ConfinedDocument::kMaxPictureSide + 1, 1, QImage::Format_RGB32);
+        tooWide.fill(Qt::red);
+        QVERIFY(tooWide.save(m_data + "/wide-line.png"));
+        m_bait = m_dir.filePath("bait.css");
+        QFile bait(m_bait);
+        QVERIFY(bait.open(QIODevice::WriteOnly));
+        QVERIFY(bait.resize(kBait));
+        bait.close();
+        QVERIFY(QFile::link(m_bait, m_data + "/bait.png"));
         Platform::setInstance(&m_platform);
+        // Fonts and the rest of a first layout are read now, not while a case
+        // counts the bytes read.
+        Render("<p>warm <b>up</b> <a href='https://x.example/'>link</a></p>" + Img("small.png"));
+    }
+
+    // Lays a description and a text page out from html and paints them.
+    void Render(const QString& html) {
+        DescriptionLabel label;
+        label.SetFolder(m_data);
+        label.setOpenExternalLinks(true);
+        label.SetHtml(html);
+        label.Realize();
+        label.resize(300, label.heightForWidth(300));
+        label.grab();
+        TextOverlay text;
+        text.SetFolder(m_data);
+        text.resize(500, 400);
+        text.Show("page", html);
+        text.grab();
     }
     void cleanupTestCase() { Platform::setInstance(nullptr); }
 
@@ -180,6 +219,102 @@ private Q_SLOTS:
         QVERIFY(text.actions().isEmpty());
         QCOMPARE(text.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(text.document()->defaultStyleSheet(), QStringLiteral("pre {white-space: normal}"));
+    }
+
+    // What the document of a description or a text page gives for a name:
+    // the course's pictures, and one transparent pixel for anything else.
+    void confinedPictures_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        const QString data = m_dir.filePath("data");
+        QTest::newRow("in the data folder") << data + "/small.png" << QSize(200, 100);
+        QTest::newRow("file: address in it") << "file://" + data + "/small.png" << QSize(200, 100);
+        QTest::newRow("beside it") << m_dir.filePath("outside.png") << QSize(1, 1);
+        QTest::newRow("out through ..") << data + "/../outside.png" << QSize(1, 1);
+        QTest::newRow("link out of it") << data + "/out.png" << QSize(1, 1);
+        QTest::newRow("device") << "/dev/zero" << QSize(1, 1);
+        QTest::newRow("device, file: address") << "file:///dev/zero" << QSize(1, 1);
+        QTest::newRow("relative") << "small.png" << QSize(1, 1);
+        QTest::newRow("remote") << "https://x.example/small.png" << QSize(1, 1);
+        QTest::newRow("data: address") << "data:image/png;base64,iVBORw0KGgo=" << QSize(1, 1);
+        QTest::newRow("wider than a picture may be") << data + "/wide-line.png" << QSize(1, 1);
+    }
+    void confinedPictures() {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        ConfinedDocument doc;
+        QCOMPARE(doc.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().size(), QSize(1, 1));
+        doc.SetFolder(m_data);
+        QCOMPARE(doc.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>().size(), size);
+        QVERIFY(!doc.resource(QTextDocument::StyleSheetResource, QUrl(name)).isValid());
+    }
+
+    // A page's style sheets (<link>, @import) reach the document's loader,
+    // which gives nothing: Qt's own would read the file.
+    void styleSheetsAsked() {
+        struct Asking : ConfinedDocument {
+            QList<QUrl> sheets; // asked for
+            int given = 0;      // answered with something
+            QVariant loadResource(int type, const QUrl& name) override {
+                const QVariant v = ConfinedDocument::loadResource(type, name);
+                if (type == QTextDocument::StyleSheetResource) sheets << name;
+                given += v.isValid() ? 1 : 0;
+                return v;
+            }
+        } doc;
+        doc.setHtml("<style>@import url(\"" + m_bait + "\");</style><p>x</p>");
+        doc.setHtml("<html><head><link rel='stylesheet' type='text/css' href='" + m_bait + "'></head>x</html>");
+        QCOMPARE(doc.sheets, (QList<QUrl>{QUrl(m_bait), QUrl(m_bait)}));
+        QCOMPARE(doc.given, 0);
+    }
+
+    // Pages, segment and item descriptions that name local files: nothing of
+    // them is read (the bait is 32 MB, a device endless), nothing shows.
+    void hostileDocuments_data() {
+        QTest::addColumn<QString>("html"); // %1: the bait file, %2: the data folder
+        QTest::newRow("img, path") << "<p>a<img src=\"%1\">b</p>";
+        QTest::newRow("img, file: address") << "<img src=\"file://%1\">";
+        QTest::newRow("img, device") << "<img src=\"/dev/zero\">";
+        QTest::newRow("img, link out of data") << "<img src=\"%2/bait.png\">";
+        QTest::newRow("link") << "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"></head>"
+                                 "<body>x</body></html>";
+        QTest::newRow("link, device") << "<html><head><link rel=\"stylesheet\" type=\"text/css\" "
+                                         "href=\"/dev/zero\"></head><body>x</body></html>";
+        QTest::newRow("@import") << "<style>@import url(\"%1\");</style><p>x</p>";
+        QTest::newRow("@import, file: address") << "<style>@import \"file://%1\";</style><p>x</p>";
+        QTest::newRow("table background") << "<table background=\"%1\"><tr><td>x</td></tr></table>";
+        QTest::newRow("background-image") << "<p style=\"background-image: url(%1)\">x</p>";
+    }
+    void hostileDocuments() {
+        QFETCH(QString, html);
+        const qint64 before = BytesRead();
+        QVERIFY(before >= 0);
+        Render(html.replace("%1", m_bait).replace("%2", m_data));
+        const qint64 read = BytesRead() - before;
+        QVERIFY2(read < kBait / 8, qPrintable(QStringLiteral("%1 bytes read").arg(read)));
+    }
+
+    // Only a picture's own source moves into the data folder.
+    void localPictures_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected"); // %1: the data folder
+        QTest::newRow("img src") << "<img src=\"/img/a.png\">"
+                                 << "<img src=\"%1/a.png\">";
+        QTest::newRow("single quotes, other attributes first")
+            << "<IMG width=3 SRC = '/img/a.png'>"
+            << "<IMG width=3 SRC = '%1/a.png'>";
+        QTest::newRow("no quotes, two pictures") << "<img src=/img/a.png><p>t</p><img alt=x src=\"/img/b.png\">"
+                                                 << "<img src=%1/a.png><p>t</p><img alt=x src=\"%1/b.png\">";
+        QTest::newRow("link") << "<a href=\"https://x.example/img?q\">x</a> <a href=\"/img/a.png\">y</a>"
+                              << "<a href=\"https://x.example/img?q\">x</a> <a href=\"/img/a.png\">y</a>";
+        QTest::newRow("remote picture") << "<img src=\"https://x.example/img/a.png\">"
+                                        << "<img src=\"https://x.example/img/a.png\">";
+        QTest::newRow("text") << "see /img/a.png or /images" << "see /img/a.png or /images";
+    }
+    void localPictures() {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        QCOMPARE(TextRow::LocalPictures(html, m_dir.path()), expected.replace("%1", m_data));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "view/ErrorOverlay.h"
 #include "app/MainWindow.h"
 #include "course/CoursePage.h"
+#include "course/DescriptionLabel.h"
 #include "course/LibraryPage.h"
 #include "course/LibraryRow.h"
 #include "course/MediaRow.h"
@@ -212,8 +213,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(FirstCourseRow() && FirstCourseRow()->described(), 20000);
         LibraryRow* row = FirstCourseRow();
         QLabel* name = row->nameLabel();
-        QLabel* desc = row->descLabel();
-        QVERIFY(desc->text().contains("About this course."));
+        DescriptionLabel* desc = row->descLabel();
+        QVERIFY(desc->html().contains("About this course."));
         if (where == "name") {
             OpenCourse(name);
         } else if (where == "desc") {

@@ -12,6 +12,9 @@
 #include <QSqlDatabase>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
 
 #include "course/TextOverlay.h"
 #include "course/CoursePage.h"
@@ -53,19 +56,20 @@ public:
     bool Restart() override { return false; }
 };
 
-// The text overlay, recording every resource its page asks for.
-class CheckedText : public TextOverlay {
-public:
-    int outside = 0; // pictures shown from beside the data folder
-    using TextOverlay::TextOverlay;
-
-protected:
-    QVariant loadResource(int type, const QUrl& name) override {
-        const QVariant v = TextOverlay::loadResource(type, name);
-        if (type == QTextDocument::ImageResource && v.value<QImage>().width() == 5) ++outside;
-        return v;
+// Pictures the text overlay shows from beside the course's data folder (the
+// 5-pixel one): always none.
+int Outside(TextOverlay* text) {
+    int outside = 0;
+    QTextCursor cursor(text->document());
+    for (int pos : text->images()) {
+        cursor.setPosition(pos);
+        cursor.setPosition(pos + 1, QTextCursor::KeepAnchor);
+        const QString name = cursor.charFormat().toImageFormat().name();
+        const QVariant v = text->document()->resource(QTextDocument::ImageResource, QUrl(name));
+        if (v.value<QImage>().width() == 5) ++outside;
     }
-};
+    return outside;
+}
 
 struct Fixture {
     int argc = 1;
@@ -77,7 +81,7 @@ struct Fixture {
     QuietHost* win; // fonts and pictures need the application first
     QuietPlatform platform;
     CoursePage* page;
-    CheckedText* text;
+    TextOverlay* text;
 
     Fixture() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -99,7 +103,7 @@ struct Fixture {
         other.save(folder + QStringLiteral("/outside.png"));
         page = new CoursePage(win);
         page->resize(400, 600);
-        text = new CheckedText;
+        text = new TextOverlay;
         text->SetFolder(folder + QStringLiteral("/data"));
         text->resize(500, 400);
     }
@@ -129,9 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         row->SetSelected(true);
         row->SetSelected(false);
         if (auto* page = qobject_cast<TextRow*>(row)) {
-            f->text->outside = 0;
             f->text->Show(row->row().nameKey, page->text());
-            FUZZ_CHECK(f->text->outside == 0);
+            FUZZ_CHECK(Outside(f->text) == 0);
         }
     }
     for (SegmentView* segment : f->page->segments()) (void)segment->sizeHint();
