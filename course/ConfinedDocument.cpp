@@ -1,7 +1,7 @@
 #include "course/ConfinedDocument.h"
+#include "widgets/PictureFile.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace {
 QImage NoPicture() {
@@ -38,15 +38,8 @@ QImage ConfinedDocument::Picture(const QUrl& name) {
     if (file.isEmpty() || !file.startsWith(m_canonical + QLatin1Char('/'))) return NoPicture();
     const auto kept = m_pictures.constFind(file);
     if (kept != m_pictures.constEnd()) return *kept;
-    const QFileInfo real(file);
-    if (!real.isFile() || real.size() > kMaxPictureBytes) return NoPicture();
-    QImageReader reader(file);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
-        qint64(size.width()) * size.height() > kMaxPicturePixels)
-        return NoPicture();
-    QImage image;
-    if (!reader.read(&image)) return NoPicture();
+    const QImage image = PictureFile::Read(file);
+    if (image.isNull()) return NoPicture();
     m_pictures.insert(file, image);
     return image;
 }

@@ -8,7 +8,7 @@
 // style sheet by any local path or file: address, a "background" picture of a
 // table, an @import. This one loads a picture only from the course's "data"
 // folder (the name's real path, links resolved, inside it; a regular file of
-// bounded size and dimensions) and nothing else: a refused picture is one
+// the size and dimensions of PictureFile) and nothing else: a refused picture is one
 // transparent pixel, so that the layout does not go and read the file itself,
 // and a style sheet named by a page (<link>, @import) is empty.
 //
@@ -24,11 +24,6 @@ public:
     // Drops the pictures kept from earlier pages.
     void ForgetPictures() { m_pictures.clear(); }
 
-    // Bounds of a picture a page may show.
-    static constexpr qint64 kMaxPictureBytes = 16 * 1024 * 1024;
-    static constexpr int kMaxPictureSide = 16384;
-    static constexpr qint64 kMaxPicturePixels = 32 * 1024 * 1024;
-
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
@@ -36,6 +31,6 @@ private:
     QImage Picture(const QUrl& name);
 
     QString m_folder;
-    QString m_canonical;              // m_folder's real path, empty when it does not exist
+    QString m_canonical;               // m_folder's real path, empty when it does not exist
     QHash<QString, QImage> m_pictures; // by real path: a picture is read once per page
 };

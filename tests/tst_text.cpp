@@ -7,6 +7,7 @@
 #include "BytesRead.h"
 #include "TestMain.h"
 #include "course/ConfinedDocument.h"
+#include "widgets/PictureFile.h"
 #include "course/DescriptionLabel.h"
 #include "course/TextOverlay.h"
 #include "course/TextRow.h"
@@ -83,7 +84,7 @@ private Q_SLOTS:
         outside.fill(Qt::red);
         QVERIFY(outside.save(m_dir.filePath("outside.png")));
         QVERIFY(QFile::link(m_dir.filePath("outside.png"), m_data + "/out.png"));
-        QImage tooWide(ConfinedDocument::kMaxPictureSide + 1, 1, QImage::Format_RGB32);
+        QImage tooWide(PictureFile::maxSide + 1, 1, QImage::Format_RGB32);
         tooWide.fill(Qt::red);
         QVERIFY(tooWide.save(m_data + "/wide-line.png"));
         m_bait = m_dir.filePath("bait.css");
