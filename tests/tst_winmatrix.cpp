@@ -249,6 +249,8 @@ private Q_SLOTS:
                              << none << true;
         QTest::newRow("500 on a resumed range")
             << rule(R"({"host":"dl2","request":1,"status":500})") << half << 0 << none << true;
+        QTest::newRow("500 from two hosts in a row on a resumed range")
+            << rule(R"({"host":"dl*","request":1,"status":500})") << half << 0 << none << true;
         QTest::newRow("503") << rule(R"({"host":"dl*","status":503})") << half << 503 << k503 << false;
         QTest::newRow("503 with a late status text")
             << rule(R"({"host":"dl*","status":503,"body":"Service Unavailable","rate":8})") << half << 503
@@ -277,6 +279,10 @@ private Q_SLOTS:
             << rule(R"({"host":"dl*","request":1,"portal":true})") << half << 0 << none << true;
         QTest::newRow("whole file with bytes ignored on a resumed range")
             << rule(R"({"host":"dl*","request":1,"whole":true})") << half << 0 << none << true;
+        QTest::newRow("whole file chunked with bytes ignored on a resumed range")
+            << rule(R"({"host":"dl*","request":1,"whole":true,"chunked":true})") << half << 0 << none << true;
+        QTest::newRow("the asked length from the wrong byte on a resumed range")
+            << rule(R"({"host":"dl*","request":1,"from":1000})") << half << 0 << none << true;
         QTest::newRow("wrong length on a resumed range")
             << rule(R"({"host":"dl*","request":1,"body":"0123456789","repeat":1000})") << half << 0 << none
             << true;
