@@ -44,6 +44,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -55,6 +56,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 #include <QTextBlock>
@@ -302,6 +304,31 @@ void TestExamWindow::examsAndPages() {
     QVERIFY(win.isVisible());
     OpenDialog(&win)->findChild<QPushButton*>()->click();
     QTRY_VERIFY(!OpenDialog(&win));
+    // The window's close button, clicked: the notice that comes up has the
+    // keyboard at once (keys go where the platform sends them, to the focus
+    // window). Tab stays on its one button; Return, Escape and Space close it.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space}) {
+        win.playbackArea()->Activity(true);
+        ClickAt(&win, win.playbackArea()->head()->closeButton());
+        QTRY_VERIFY(OpenDialog(&win));
+        MessageDialog* notice = OpenDialog(&win);
+        QPushButton* button = notice->findChild<QPushButton*>();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), notice->windowHandle());
+        // A window manager gives the keyboard to the window that was clicked,
+        // after the notice came up: the notice takes it back.
+        win.activateWindow();
+        QTest::qWait(100);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), notice->windowHandle());
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
+        QTRY_VERIFY(button->hasFocus());
+        // The press closes the notice (Space on its release): the release
+        // goes to whichever window has the keyboard then.
+        QTest::keyPress(QGuiApplication::focusWindow(), key);
+        if (QWindow* then = QGuiApplication::focusWindow()) QTest::keyRelease(then, key);
+        QTRY_VERIFY2(!OpenDialog(&win), qPrintable(QKeySequence(key).toString()));
+        QVERIFY(win.isVisible());
+        QVERIFY(gate->running());
+    }
 
     ClickButton(&win, exam, exam->endButton());
     QTRY_VERIFY(!gate->running());
