@@ -330,10 +330,17 @@ void TestExamWindow::examsAndPages() {
         QVERIFY(gate->running());
     }
 
-    ClickButton(&win, exam, exam->endButton());
+    // "End Exam" by Return: the result comes into view below the questions.
+    exam->ensureWidgetVisible(exam->endButton(), 10, 90);
+    win.activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), win.windowHandle());
+    exam->endButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(win.windowHandle(), Qt::Key_Return);
     QTRY_VERIFY(!gate->running());
     QVERIFY(gate->passed());
     QVERIFY(exam->result()->text().contains(QStringLiteral("4 of 4")));
+    QTest::qWait(100);
+    FullyShown(&win, exam->result());
     QVERIFY(exam->result()->text().contains("#098"));
     exam->verticalScrollBar()->setValue(exam->verticalScrollBar()->maximum());
     QTest::qWait(50);
