@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 class QWidget;
 
@@ -31,6 +32,11 @@ public:
     // its edges. No edge for a point outside the window.
     static Qt::Edges At(const QSize& size, const QPoint& pos, int border = kBorder);
     static Qt::CursorShape Shape(Qt::Edges edges);
+    // The window's rectangle (frameless: its frame) fitted into a screen's
+    // available area, panels excluded: a size that fits is kept, a larger one
+    // shrinks to the area (never below minimum); the rectangle then moves the
+    // least that brings it inside. An invalid area changes nothing.
+    static QRect Fit(const QRect& wanted, const QRect& available, const QSize& minimum = QSize());
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
