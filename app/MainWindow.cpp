@@ -101,8 +101,8 @@ void MainWindow::MakeFrame() {
     setLayoutDirection(Qt::LeftToRight);
     setMinimumSize(352, 198);
     // 900 x 600 where the screen's available area has room for it, less where not.
-    resize(WindowEdges::Fit(QRect(AvailableArea().topLeft(), QSize(900, 600)), AvailableArea(), minimumSize())
-               .size());
+    const QRect area = AvailableArea();
+    resize(WindowEdges::Fit(QRect(area.topLeft(), QSize(900, 600)), area, minimumSize()).size());
 
     m_largeFont = MakeLargeFont();
     PlayStats::Step("frame.large_font");

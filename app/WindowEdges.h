@@ -13,6 +13,10 @@ class QWidget;
 // pointer shows the resize shape over those pixels. Nothing happens while the
 // window is maximised or full screen.
 //
+// Also the rule that fits the window into a screen's available area (Fit),
+// which the window applies to its first size and whenever it returns to its
+// normal size.
+//
 // Watches the window's events through a filter on the application, installed
 // by the constructor; GUI thread only.
 class WindowEdges : public QObject {
