@@ -45,6 +45,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
+#include <QScreen>
 #include <QSizeGrip>
 #include <QSqlError>
 #include <QWheelEvent>
@@ -99,7 +100,9 @@ void MainWindow::MakeFrame() {
     setFocusPolicy(Qt::ClickFocus);
     setLayoutDirection(Qt::LeftToRight);
     setMinimumSize(352, 198);
-    resize(900, 600);
+    // 900 x 600 where the screen's available area has room for it, less where not.
+    const QRect area = AvailableArea();
+    resize(WindowEdges::Fit(QRect(area.topLeft(), QSize(900, 600)), area, minimumSize()).size());
 
     m_largeFont = MakeLargeFont();
     PlayStats::Step("frame.large_font");
@@ -166,8 +169,8 @@ void MainWindow::MakeControls() {
     connect(head, &HeadBar::Pin, this, &MainWindow::Pin);
     connect(head, &HeadBar::Minimize, this, &QWidget::showMinimized);
     connect(head, &HeadBar::Maximize, this, &QWidget::showMaximized);
-    connect(head, &HeadBar::Normalize, this, &QWidget::showNormal);
-    connect(head, &HeadBar::FullScreen, this, &QWidget::showFullScreen);
+    connect(head, &HeadBar::Normalize, this, &MainWindow::ShowNormalFitted);
+    connect(head, &HeadBar::FullScreen, this, &MainWindow::EnterFullScreen);
     connect(head, &HeadBar::Exit, this, &QWidget::close);
     FootBar* foot = m_main->foot();
     connect(foot, &FootBar::PlayPause, this, [this] { PlayPause(-1); });
@@ -566,9 +569,39 @@ void MainWindow::Pin() {
 
 void MainWindow::ToggleFullScreen() {
     if (isFullScreen())
-        showNormal();
+        LeaveFullScreen();
     else
-        showFullScreen();
+        EnterFullScreen();
+}
+
+void MainWindow::EnterFullScreen() {
+    if (isFullScreen()) return;
+    m_maximizedBeforeFullScreen = isMaximized();
+    showFullScreen();
+}
+
+void MainWindow::LeaveFullScreen() {
+    if (!isFullScreen()) return;
+    if (m_maximizedBeforeFullScreen)
+        showMaximized();
+    else
+        ShowNormalFitted();
+}
+
+QRect MainWindow::AvailableArea() const {
+    const QScreen* s = screen();
+    if (!s) s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+void MainWindow::ShowNormalFitted() {
+    // The size the window returns to may have been set on another screen, or
+    // before a panel took part of this one.
+    const QRect normal = normalGeometry();
+    showNormal();
+    if (!normal.isValid()) return;
+    const QRect fitted = WindowEdges::Fit(normal, AvailableArea(), minimumSize());
+    if (fitted != geometry()) setGeometry(fitted);
 }
 
 // --- controls: the bindings' actions ------------------------------------------
@@ -603,7 +636,7 @@ void MainWindow::Run(PlayerAction action) {
         break;
     case PlayerAction::Back:
         if (isFullScreen())
-            showNormal();
+            LeaveFullScreen();
         else
             m_side->Back();
         break;
@@ -615,8 +648,9 @@ void MainWindow::keyPressEvent(QKeyEvent* e) {
     const PlayerBinding* b =
         PlayerBindings::Find(PlayerBinding::Key, e->key(), e->modifiers(), PlayerBinding::Window);
     // Return and Enter that a control of the side panel left alone (a search
-    // field, a drop-down) are not the playback area's.
-    if (b && b->action == PlayerAction::FullScreen && m_side->isAncestorOf(QApplication::focusWidget()))
+    // field, a drop-down) are not the playback area's; F11 is the window's anywhere.
+    if (b && b->action == PlayerAction::FullScreen && b->code != Qt::Key_F11 &&
+        m_side->isAncestorOf(QApplication::focusWidget()))
         b = nullptr;
     if (!b) {
         QFrame::keyPressEvent(e);

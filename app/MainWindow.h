@@ -122,6 +122,14 @@ private:
     void Placement();
     void ShowSidePanel(bool show);
     void ToggleFullScreen();
+    // Full screen on, remembering whether the window was maximized.
+    void EnterFullScreen();
+    // Back to the state before full screen: maximized, or the normal size.
+    void LeaveFullScreen();
+    // The normal state, at the normal size fitted into the screen's available area.
+    void ShowNormalFitted();
+    // The available area (panels excluded) of the screen the window is on.
+    QRect AvailableArea() const;
     void Pin();
 
     QFont m_largeFont;
@@ -133,6 +141,7 @@ private:
     DownloadQueue* m_queue = nullptr; // the download queue; its page is in the side panel
     int m_compact = -1;
     bool m_pinned = false;
+    bool m_maximizedBeforeFullScreen = false;
     bool m_dragging = false;
     // The window manager could not take the drag: the window moves itself.
     bool m_dragByHand = false;

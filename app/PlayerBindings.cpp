@@ -19,6 +19,7 @@ const std::vector<PlayerBinding>& PlayerBindings::Table() {
         {B::Key, Qt::Key_Down, kNone, B::Window, A::GainDown},
         {B::Key, Qt::Key_Return, kNone, B::Window, A::FullScreen},
         {B::Key, Qt::Key_Enter, kNone, B::Window, A::FullScreen},
+        {B::Key, Qt::Key_F11, kNone, B::Window, A::FullScreen},
         {B::Key, Qt::Key_Escape, kNone, B::Window, A::Back},
         {B::Release, Qt::BackButton, kNone, B::Window, A::SeekBack},
         {B::Release, Qt::ForwardButton, kNone, B::Window, A::SeekForward},

@@ -5,12 +5,23 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 WindowEdges::WindowEdges(QWidget* window, QWidget* grip) : QObject(window), m_window(window), m_grip(grip) {
     qApp->installEventFilter(this);
 }
 
 WindowEdges::~WindowEdges() {
     if (m_shaped) QGuiApplication::restoreOverrideCursor();
+}
+
+QRect WindowEdges::Fit(const QRect& wanted, const QRect& available, const QSize& minimum) {
+    if (!available.isValid() || wanted.isEmpty()) return wanted;
+    const QSize size = wanted.size().boundedTo(available.size()).expandedTo(minimum);
+    // A minimum larger than the area leaves the rectangle at the area's top left.
+    const int x = std::max(available.left(), std::min(wanted.x(), available.right() + 1 - size.width()));
+    const int y = std::max(available.top(), std::min(wanted.y(), available.bottom() + 1 - size.height()));
+    return QRect(QPoint(x, y), size);
 }
 
 Qt::Edges WindowEdges::At(const QSize& size, const QPoint& pos, int border) {

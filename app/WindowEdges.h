@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 class QWidget;
 
@@ -11,6 +12,10 @@ class QWidget;
 // of an edge (or on the grip) hands the drag to the window manager; the
 // pointer shows the resize shape over those pixels. Nothing happens while the
 // window is maximised or full screen.
+//
+// Also the rule that fits the window into a screen's available area (Fit),
+// which the window applies to its first size and whenever it returns to its
+// normal size.
 //
 // Watches the window's events through a filter on the application, installed
 // by the constructor; GUI thread only.
@@ -31,6 +36,11 @@ public:
     // its edges. No edge for a point outside the window.
     static Qt::Edges At(const QSize& size, const QPoint& pos, int border = kBorder);
     static Qt::CursorShape Shape(Qt::Edges edges);
+    // The window's rectangle (frameless: its frame) fitted into a screen's
+    // available area, panels excluded: a size that fits is kept, a larger one
+    // shrinks to the area (never below minimum); the rectangle then moves the
+    // least that brings it inside. An invalid area changes nothing.
+    static QRect Fit(const QRect& wanted, const QRect& available, const QSize& minimum = QSize());
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

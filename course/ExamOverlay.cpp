@@ -404,6 +404,15 @@ void ExamOverlay::End() {
         else
             setFocus(Qt::TabFocusReason);
     }
+    // The result comes into view (with "Start Exam" above it when that
+    // shows) once the page has its new height: the questions went, or stay
+    // above it, and the hidden "End Exam" may have taken the scroll with it.
+    const quint64 page = m_page;
+    QTimer::singleShot(0, this, [this, page] {
+        if (page != m_page || !m_result->isVisible()) return;
+        if (m_start->isVisible()) ensureWidgetVisible(m_start);
+        ensureWidgetVisible(m_result);
+    });
     Q_EMIT Ended();
 }
 

@@ -90,8 +90,16 @@ QuestionView::QuestionView(int number, const QJsonObject& question, const QStrin
     m_places = Shuffle(rng ? *rng : *QRandomGenerator::global());
     const QJsonArray opts = question.value(QStringLiteral("opts")).toArray();
     const int count = std::min(int(opts.size()), int(kPlaces));
-    for (int k = 0; k < count; ++k) {
-        const int p = m_places[size_t(k)];
+    // The rows are made place by place: the focus chain, and so Tab and a
+    // screen reader, take them in the order they stand on the page (row by
+    // row, each in the reading direction), not in the data's order, whose
+    // first option is the correct one.
+    std::array<int, kPlaces> optionAt{{-1, -1, -1, -1}};
+    for (int k = 0; k < count; ++k)
+        optionAt[size_t(m_places[size_t(k)])] = k;
+    for (int p = 0; p < kPlaces; ++p) {
+        const int k = optionAt[size_t(p)];
+        if (k < 0) continue;
         auto* row = new QWidget(answers);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);

@@ -18,7 +18,9 @@ class QLabel;
 // One exam question: "number. desc", its picture (when the question names
 // one) and its options in a two-column grid of four places. The first option
 // of "opts" is the correct one; the places are shuffled once, when the
-// question is made. Option k's radio button has id k in buttons().
+// question is made. Option k's radio button has id k in buttons(). The
+// options are made in the order of their places, so the focus chain follows
+// the page, not the data.
 //
 // The grid has four places: options after the fourth are not shown and can
 // never be chosen.

@@ -526,6 +526,44 @@ private Q_SLOTS:
         QCOMPARE(bare.chosen(), -1);
     }
 
+    // Tab and a screen reader take the options as they stand on the page: in
+    // every question the focus chain runs row by row, each row in the
+    // interface's reading direction, and so it does not always reach the
+    // correct option first.
+    void focusFollowsPlaces_data() {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("English") << true;
+        QTest::newRow("Farsi") << false;
+    }
+    void focusFollowsPlaces() {
+        QFETCH(bool, english);
+        Interface(english);
+        Fixture f(ExamItem(12, 0, 50, 0, false));
+        f.overlay.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.overlay));
+        f.overlay.Start();
+        QVERIFY(f.exam->running());
+        QCoreApplication::processEvents();
+        int correctFirst = 0;
+        for (QuestionView* q : f.overlay.questions()) {
+            QVector<QAbstractButton*> chain;
+            for (QWidget* w = q->nextInFocusChain(); w && w != q; w = w->nextInFocusChain())
+                if (auto* b = qobject_cast<QAbstractButton*>(w); b && q->isAncestorOf(b)) chain << b;
+            QCOMPARE(chain.size(), 4);
+            // On screen: top to bottom, then from the side reading begins.
+            QVector<QAbstractButton*> screen = chain;
+            const auto at = [](QAbstractButton* b) { return b->parentWidget()->mapToGlobal(QPoint()); };
+            std::sort(screen.begin(), screen.end(), [&](QAbstractButton* a, QAbstractButton* b) {
+                if (at(a).y() != at(b).y()) return at(a).y() < at(b).y();
+                return english ? at(a).x() < at(b).x() : at(a).x() > at(b).x();
+            });
+            QCOMPARE(chain, screen);
+            if (q->buttons()->id(chain.first()) == 0) ++correctFirst;
+        }
+        QVERIFY2(correctFirst < f.overlay.questions().size(),
+                 "Tab reaches the correct option first in every question");
+    }
+
     // A click on an option's text chooses that option; a drag that starts on
     // the text (the page's kinetic scroll) chooses nothing.
     void optionTextChooses() {

@@ -44,6 +44,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -55,6 +56,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 #include <QTextBlock>
@@ -302,11 +304,43 @@ void TestExamWindow::examsAndPages() {
     QVERIFY(win.isVisible());
     OpenDialog(&win)->findChild<QPushButton*>()->click();
     QTRY_VERIFY(!OpenDialog(&win));
+    // The window's close button, clicked: the notice that comes up has the
+    // keyboard at once (keys go where the platform sends them, to the focus
+    // window). Tab stays on its one button; Return, Escape and Space close it.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space}) {
+        win.playbackArea()->Activity(true);
+        ClickAt(&win, win.playbackArea()->head()->closeButton());
+        QTRY_VERIFY(OpenDialog(&win));
+        MessageDialog* notice = OpenDialog(&win);
+        QPushButton* button = notice->findChild<QPushButton*>();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), notice->windowHandle());
+        // A window manager gives the keyboard to the window that was clicked,
+        // after the notice came up: the notice takes it back.
+        win.activateWindow();
+        QTest::qWait(100);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), notice->windowHandle());
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Tab);
+        QTRY_VERIFY(button->hasFocus());
+        // The press closes the notice (Space on its release): the release
+        // goes to whichever window has the keyboard then.
+        QTest::keyPress(QGuiApplication::focusWindow(), key);
+        if (QWindow* then = QGuiApplication::focusWindow()) QTest::keyRelease(then, key);
+        QTRY_VERIFY2(!OpenDialog(&win), qPrintable(QKeySequence(key).toString()));
+        QVERIFY(win.isVisible());
+        QVERIFY(gate->running());
+    }
 
-    ClickButton(&win, exam, exam->endButton());
+    // "End Exam" by Return: the result comes into view below the questions.
+    exam->ensureWidgetVisible(exam->endButton(), 10, 90);
+    win.activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), win.windowHandle());
+    exam->endButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(win.windowHandle(), Qt::Key_Return);
     QTRY_VERIFY(!gate->running());
     QVERIFY(gate->passed());
     QVERIFY(exam->result()->text().contains(QStringLiteral("4 of 4")));
+    QTest::qWait(100);
+    FullyShown(&win, exam->result());
     QVERIFY(exam->result()->text().contains("#098"));
     exam->verticalScrollBar()->setValue(exam->verticalScrollBar()->maximum());
     QTest::qWait(50);

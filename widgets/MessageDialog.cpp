@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -40,7 +41,11 @@ MessageDialog::MessageDialog(QWidget* parent) : QDialog(parent) {
     m_layout->addWidget(m_btns);
 
     if (parent) {
-        const QWidget* top = parent->window();
+        QWidget* top = parent->window();
+        // The window under the notice can be handed the keyboard while the
+        // notice is up (a window manager activates the window a click went
+        // to, after the click opened the notice); it would go nowhere there.
+        top->installEventFilter(this);
         const QPoint centre = top->mapToGlobal(top->rect().center());
         move(centre - QPoint(width() / 2, height() / 2));
     }
@@ -78,7 +83,10 @@ QLabel* MessageDialog::SetText(const QString& html, bool open) {
     label->setWordWrap(true);
     label->setMinimumHeight(80);
     SetBody(label);
-    if (open) QDialog::open();
+    if (open) {
+        QDialog::open();
+        TakeKeyboard();
+    }
     // Let the wrapped text take the height it needs at the dialog's width.
     setMinimumHeight(100);
     setMaximumHeight(QWIDGETSIZE_MAX);
@@ -86,6 +94,24 @@ QLabel* MessageDialog::SetText(const QString& html, bool open) {
     m_layout->activate();
     setFixedHeight(label->height() + 40);
     return label;
+}
+
+void MessageDialog::TakeKeyboard() {
+    raise();
+    activateWindow();
+    // And once more when the event in progress (the click that opened it) is done.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) return;
+        raise();
+        activateWindow();
+    });
+}
+
+bool MessageDialog::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && isVisible() && isModal() && parentWidget() &&
+        watched == parentWidget()->window())
+        TakeKeyboard();
+    return QDialog::eventFilter(watched, e);
 }
 
 void MessageDialog::mousePressEvent(QMouseEvent* e) {

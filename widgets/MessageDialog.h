@@ -30,7 +30,8 @@ public:
     QPushButton* AddButton(const QString& caption, std::function<void()> action = {});
     // A word-wrapped label with the html becomes the body. With open the dialog
     // is shown window-modal without blocking. The height is then fixed to the
-    // label's height plus 40 pixels.
+    // label's height plus 40 pixels. While it is open it keeps the keyboard:
+    // when its parent's window is activated it activates itself again.
     QLabel* SetText(const QString& html, bool open);
 
     QWidget* body() const { return m_body; }
@@ -38,11 +39,14 @@ public:
     QFrame* buttons() const { return m_btns; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    void TakeKeyboard();
+
     QVBoxLayout* m_layout;
     QLabel* m_head;
     QWidget* m_body;
