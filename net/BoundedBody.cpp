@@ -13,8 +13,21 @@ BoundedBody* BoundedBody::Attach(QNetworkReply* reply, qint64 cap) {
 BoundedBody::BoundedBody(QNetworkReply* reply, qint64 cap) : QObject(reply), m_reply(reply), m_cap(cap) {
     reply->setReadBufferSize(readBufferSize);
     // Connected before any handler of the caller's: the body is whole when they run.
+    connect(reply, &QNetworkReply::metaDataChanged, this, &BoundedBody::Judge);
     connect(reply, &QIODevice::readyRead, this, &BoundedBody::Take);
     connect(reply, &QNetworkReply::finished, this, &BoundedBody::Take);
+}
+
+void BoundedBody::Judge() {
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (m_tooLarge || !length.isValid()) return;
+    const qint64 announced = length.toLongLong();
+    if (announced > m_cap) {
+        m_tooLarge = true;
+        m_reply->abort();
+    } else if (announced > m_body.size()) {
+        m_body.reserve(int(announced));
+    }
 }
 
 void BoundedBody::Take() {

@@ -12,7 +12,7 @@ class BoundedBody : public QObject {
     Q_OBJECT
 public:
     // What a course document (a refresh answer) and a course picture may weigh.
-    static constexpr qint64 documentCap = 32 * 1024 * 1024;
+    static constexpr qint64 documentCap = 16 * 1024 * 1024;
     static constexpr qint64 pictureCap = 8 * 1024 * 1024;
 
     static BoundedBody* Attach(QNetworkReply* reply, qint64 cap);
@@ -23,6 +23,9 @@ public:
 private:
     BoundedBody(QNetworkReply* reply, qint64 cap);
     void Take();
+    // An answer that announces more than the cap is refused before its body is read;
+    // one that announces less gets its room at once (no doubling while it grows).
+    void Judge();
 
     QNetworkReply* m_reply;
     qint64 m_cap;

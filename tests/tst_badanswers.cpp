@@ -59,7 +59,8 @@ QString B64(const QByteArray& b) {
 }
 
 // A fault plan that answers requests of one envelope kind (or one path) with a body.
-QByteArray Answer(const QString& match, const QByteArray& body, int status = 0, qint64 repeat = 1) {
+QByteArray Answer(const QString& match, const QByteArray& body, int status = 0, qint64 repeat = 1,
+                  bool chunked = false) {
     QJsonObject rule{{"host", "app"}, {"body", QString::fromUtf8(body)}};
     if (match.startsWith('/'))
         rule.insert("path", match);
@@ -67,6 +68,7 @@ QByteArray Answer(const QString& match, const QByteArray& body, int status = 0, 
         rule.insert("kind", match.toInt());
     if (status) rule.insert("status", status);
     if (repeat > 1) rule.insert("repeat", double(repeat));
+    if (chunked) rule.insert("chunked", true); // no length announced
     return Json(QJsonObject{{"rules", QJsonArray{rule}}});
 }
 
@@ -273,8 +275,10 @@ private Q_SLOTS:
 
         QTest::newRow("invalid JSON") << Answer("11", R"({"crs": {"info": {"name": "New")") << 0
                                       << "Stored name" << kStoredSync << true << true;
-        QTest::newRow("JSON array") << Answer("11", "[1, 2, 3]") << 0 << "Stored name" << kStoredSync << true << true;
-        QTest::newRow("JSON text") << Answer("11", "\"crs\"") << 0 << "Stored name" << kStoredSync << true << true;
+        QTest::newRow("JSON array") << Answer("11", "[1, 2, 3]") << 0 << "Stored name" << kStoredSync << true
+                                    << true;
+        QTest::newRow("JSON text") << Answer("11", "\"crs\"") << 0 << "Stored name" << kStoredSync << true
+                                   << true;
         QTest::newRow("empty body") << Answer("11", "") << 0 << "Stored name" << kStoredSync << true << true;
         QTest::newRow("binary body") << Answer("11", QByteArray("\x00\xff\xfe{\x01", 5)) << 0 << "Stored name"
                                      << kStoredSync << true << true;
@@ -289,11 +293,16 @@ private Q_SLOTS:
         QTest::newRow("100 MB body") << Answer("11", "[\"0123456789abcdef0123456789abcdef\",", 0,
                                                100 * 1024 * 1024 / 36)
                                      << 0 << "Stored name" << kStoredSync << true << false;
+        QTest::newRow("100 MB body without a length")
+            << Answer("11", "[\"0123456789abcdef0123456789abcdef\",", 0, 100 * 1024 * 1024 / 36, true) << 0
+            << "Stored name" << kStoredSync << true << false;
         QTest::newRow("sec of 4 bytes")
             << crsWith(B64(QByteArray::fromHex("01020304"))) << 0 << "New" << qint64(0) << false << true;
         QTest::newRow("sec of 0 bytes") << crsWith(QString()) << 0 << "New" << qint64(0) << false << true;
-        QTest::newRow("sec not base64") << crsWith("@@not base64@@") << 0 << "New" << qint64(0) << false << true;
-        QTest::newRow("sec missing") << crsWith(QJsonValue::Undefined) << 0 << "New" << qint64(0) << false << true;
+        QTest::newRow("sec not base64")
+            << crsWith("@@not base64@@") << 0 << "New" << qint64(0) << false << true;
+        QTest::newRow("sec missing") << crsWith(QJsonValue::Undefined) << 0 << "New" << qint64(0) << false
+                                     << true;
         QTest::newRow("sec of 16 bytes")
             << crsWith(B64(stamp8 + stamp8)) << 0 << "New" << qint64(0x0102030405060708LL) << false << true;
         QTest::newRow("sec a number") << crsWith(1234) << 0 << "New" << qint64(0) << false << true;
@@ -345,7 +354,8 @@ private Q_SLOTS:
         QCOMPARE(StrayFiles(), QStringList());
         // A body beyond any course document's size is never held whole.
         if (kPeakMeaningful && !answered)
-            QVERIFY2(PeakKib() - peakBefore < kBodyHeldKib, qPrintable(QString::number(PeakKib() - peakBefore)));
+            QVERIFY2(PeakKib() - peakBefore < kBodyHeldKib,
+                     qPrintable(QString::number(PeakKib() - peakBefore)));
     }
 
     // Picture names that are paths, and markup in every text field: pictures are only
